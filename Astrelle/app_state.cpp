@@ -1,0 +1,3 @@
+#include "Astrelle/app_state.h"
+
+SavedStateBlock saved_state_block{};

@@ -1,0 +1,10 @@
+// Program entry: start up, run frames until the quit flag is set, shut down saving the preferences.
+#include "Astrelle/space_main.h"
+#include "Common/GenC/hl_mnw.h"
+
+int main() {
+    APPLICATION_init();
+    while (!quit_flag) MACIBM_run_frame();
+    MACIBM_shutdown(1);
+    return 0;
+}

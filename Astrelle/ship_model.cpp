@@ -1,0 +1,405 @@
+// Primitives of the ship model. The program runs with clockwise front faces and back faces culled:
+// every strip and cap below lists its vertices so that its outside is the front.
+#include "Astrelle/ship_model.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Common/GenC/constants.h"
+#include "Common/Graph/hl_graph_state.h"
+
+namespace {
+
+// Texture repeat used where a girder's size would make it zero (the texture then only crowds).
+constexpr float small_repeat = 0.1f;
+// Most cross-brace frames a girder draws, however long it is.
+constexpr int max_girder_intervals = 1000;
+constexpr float tunnel_radius = 1.5f;
+constexpr float rib_step = 30.0f;
+
+float sin_deg(int a) { return sin_table[static_cast<std::size_t>(a)]; }
+float cos_deg(int a) { return cos_table[static_cast<std::size_t>(a)]; }
+
+void opaque_state() { set_gl_state(0, 1, 2, 4, 8, 10); }
+void blend_state() { set_gl_state(0, 1, 2, 5, 8, 10); }
+
+// A square-section bar running along axis `a` from `start` to `end` (coordinates on that axis),
+// centred on (cb, cc) on axes b and c; b x c must point against the bar's direction so that the
+// faces come out clockwise seen from outside.
+void square_bar(int a, int b, int c, float start, float end, float cb, float cc, float h, float s_end) {
+    static constexpr float corner[5][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < 5; ++i) {
+        float n[3] = {0, 0, 0};
+        n[b] = 0.707f * corner[i][0];
+        n[c] = 0.707f * corner[i][1];
+        glNormal3fv(n);
+        float v[3];
+        v[b] = cb + h * corner[i][0];
+        v[c] = cc + h * corner[i][1];
+        v[a] = start;
+        glTexCoord2f(0, static_cast<float>(i));
+        glVertex3fv(v);
+        v[a] = end;
+        glTexCoord2f(s_end, static_cast<float>(i));
+        glVertex3fv(v);
+    }
+    glEnd();
+}
+
+void cap_texcoord(int a) { glTexCoord2f(0.5f * sin_deg(a) + 0.5f, 0.5f * cos_deg(a) + 0.5f); }
+
+// A flat polygon of radius rho at z, its angles ascending or descending.
+void cap_polygon(float rho, float z, bool ascending) {
+    glBegin(GL_POLYGON);
+    for (int i = 0; i <= 12; ++i) {
+        const int a = ascending ? i * 30 : 360 - i * 30;
+        cap_texcoord(a);
+        glVertex3f(rho * sin_deg(a), -rho * cos_deg(a), z);
+    }
+    glEnd();
+}
+
+// One tapered end section of a taper cylinder: from (z0, rho0) to (z1, rho1).
+void taper_section(float z0, float rho0, float t0, float z1, float rho1, float t1) {
+    const float dz = z1 - z0;
+    const float dr = rho0 - rho1;
+    const float d = std::sqrt(dz * dz + dr * dr);
+    glBegin(GL_QUAD_STRIP);
+    for (int a = 0; a <= 360; a += 30) {
+        const float s = sin_deg(a);
+        const float c = cos_deg(a);
+        // A section of no length and no radius change has no slope: take the radial normal.
+        if (d > 0 && std::isfinite(d)) glNormal3f(dz / d * s, -dz / d * c, dr / d);
+        else glNormal3f(s, -c, 0);
+        glTexCoord2f(a / 30.0f, t0);
+        glVertex3f(rho0 * s, -rho0 * c, z0);
+        glTexCoord2f(a / 30.0f, t1);
+        glVertex3f(rho1 * s, -rho1 * c, z1);
+    }
+    glEnd();
+}
+
+// Polar angles of the dome bands: 18, 36, 54, 72, 90 degrees.
+int dome_angle(int j) { return 90 * (j + 1) / 5; }
+
+}  // namespace
+
+int girder_frame_intervals(float semi_length, float separation) {
+    const float ratio = semi_length / std::max(1.0f, separation);
+    if (!(ratio >= 1)) return 1;
+    if (ratio >= max_girder_intervals) return max_girder_intervals;
+    return static_cast<int>(ratio);
+}
+
+void draw_girder_beam(float x1, float y1, float z1, float x2, float y2, float z2, float repeat, float half_width) {
+    if (!(repeat > 0)) repeat = small_repeat;
+    const float s_end = (z1 - z2) / repeat;
+    static constexpr float corner[5][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    const float h = half_width;
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < 5; ++i) {
+        glNormal3f(0.707f * corner[i][0], 0.707f * corner[i][1], 0);
+        glTexCoord2f(0, static_cast<float>(i));
+        glVertex3f(x1 + h * corner[i][0], y1 + h * corner[i][1], z1);
+        glTexCoord2f(s_end, static_cast<float>(i));
+        glVertex3f(x2 + h * corner[i][0], y2 + h * corner[i][1], z2);
+    }
+    glEnd();
+}
+
+void draw_tunnel_section(float cx, float cy, float z, float s, float t) {
+    // Along x (b = z, c = y: z x y = -x) at the top and bottom; along y (b = x, c = z) at the sides.
+    square_bar(0, 2, 1, cx - s, cx + s, z, cy + s, t, 1);
+    square_bar(0, 2, 1, cx - s, cx + s, z, cy - s, t, 1);
+    square_bar(1, 0, 2, cy - s, cy + s, cx - s, z, t, 1);
+    square_bar(1, 0, 2, cy - s, cy + s, cx + s, z, t, 1);
+}
+
+void draw_single_girder(float semi_length, float half_width) {
+    OGL_bind_tex(TEX_GIRDER, 0);
+    draw_girder_beam(0, 0, semi_length, 0, 0, -semi_length, 4 * half_width, half_width);
+}
+
+void draw_full_girder(float L, float S, float r, int tunnel, int girders) {
+    if (girders) {
+        OGL_bind_tex(TEX_GIRDER, 0);
+        static constexpr float corner[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (const auto& c : corner) draw_girder_beam(c[0] * S, c[1] * S, L, c[0] * S, c[1] * S, -L, S, r);
+        const int m = girder_frame_intervals(L, S);
+        for (int i = 0; i <= m; ++i) draw_tunnel_section(0, 0, L - static_cast<float>(i) * 2 * L / m, S, 0.75f * r);
+    } else if (tunnel) {
+        static const float face_length =
+            unit_constants[unit::pi] > 0 ? 2 * unit_constants[unit::pi] * tunnel_radius / 8
+                                         : 2 * 3.14159265f * tunnel_radius / 8;
+        blend_state();
+        OGL_bind_tex(TEX_TUNNEL, 0);
+        glBegin(GL_QUAD_STRIP);
+        for (int a = 0; a <= 360; a += 45) {
+            glNormal3f(sin_deg(a), cos_deg(a), 0);
+            glTexCoord2f(0, a / 45.0f);
+            glVertex3f(tunnel_radius * sin_deg(a), tunnel_radius * cos_deg(a), L);
+            glTexCoord2f(2 * L / face_length, a / 45.0f);
+            glVertex3f(tunnel_radius * sin_deg(a), tunnel_radius * cos_deg(a), -L);
+        }
+        glEnd();
+        opaque_state();
+    }
+}
+
+void draw_octo_body(float W, float H, float Lz, float lon, float lat, int dock, int texture) {
+    OGL_bind_tex(texture, 0);
+    glShadeModel(GL_FLAT);
+    const float u = dock ? 0.95f : 0.5f;
+    static constexpr float shape[9][2] = {{-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}, {1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}};
+    struct ring {
+        float x, y, z;
+    };
+    ring rings[6] = {{W * lat, H * lat, -Lz}, {W, H, -Lz * lon}, {W, H, Lz * lon}, {W * lat, H * lat, Lz},
+                     {0.9f * W * lat, 0.9f * H * lat, Lz}, {0.9f * W * lat, 0.9f * H * lat, -0.9f * Lz}};
+    const int last_ring = dock ? 5 : 3;
+    auto corner = [&](const ring& g, int k, float out[3]) {
+        // Shape entries of magnitude 1 are the cut corner (u), 2 the full half size.
+        const float sx = shape[k][0], sy = shape[k][1];
+        out[0] = (std::fabs(sx) == 2 ? 1.0f : u) * (sx < 0 ? -g.x : g.x);
+        out[1] = (std::fabs(sy) == 2 ? 1.0f : u) * (sy < 0 ? -g.y : g.y);
+        out[2] = g.z;
+    };
+    for (int j = 0; j < last_ring; ++j) {
+        const ring& r0 = rings[j];
+        const ring& r1 = rings[j + 1];
+        int n = 1;
+        if (W > 0) {
+            const float repeats = (r1.z - r0.z) / W;
+            n = repeats >= 1 ? static_cast<int>(std::min(repeats, 1.0e6f)) : 1;
+        }
+        glBegin(GL_QUAD_STRIP);
+        for (int k = 0; k < 9; ++k) {
+            // The face between corners k - 1 and k takes its flat normal from the pair that closes it.
+            const int face = k == 0 ? 0 : k - 1;
+            float a0[3], a1[3], b0[3];
+            corner(r0, face, a0);
+            corner(r0, (face + 1) % 9, a1);
+            corner(r1, face, b0);
+            const float e1[3] = {a1[0] - a0[0], a1[1] - a0[1], a1[2] - a0[2]};
+            const float e2[3] = {a0[0] - b0[0], a0[1] - b0[1], a0[2] - b0[2]};
+            float nrm[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            const float len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+            if (len > 0 && std::isfinite(len)) {
+                for (float& c : nrm) c /= len;
+            } else {
+                nrm[0] = 0, nrm[1] = 1, nrm[2] = 0;
+            }
+            glNormal3fv(nrm);
+            float p[3];
+            corner(r1, k, p);
+            glTexCoord2f(static_cast<float>(n), static_cast<float>(k));
+            glVertex3fv(p);
+            corner(r0, k, p);
+            glTexCoord2f(0, static_cast<float>(k));
+            glVertex3fv(p);
+        }
+        glEnd();
+    }
+    OGL_bind_tex(TEX_BODY_END, 0);
+    auto cap = [&](const ring& g, bool reverse, float nz) {
+        glNormal3f(0, 0, nz);
+        glBegin(GL_POLYGON);
+        for (int i = 0; i < 9; ++i) {
+            const int k = reverse ? 8 - i : i;
+            float p[3];
+            corner(g, k, p);
+            glTexCoord2f(g.x > 0 ? p[0] / g.x : 0, g.y > 0 ? p[1] / g.y : 0);
+            glVertex3fv(p);
+        }
+        glEnd();
+    };
+    cap(rings[0], true, -1);
+    cap(rings[last_ring], false, 1);
+    glShadeModel(GL_SMOOTH);
+}
+
+void draw_cylinder(float L, float r, int caps, int side, int minus, int plus) {
+    OGL_bind_tex(side, 0);
+    glBegin(GL_QUAD_STRIP);
+    for (int a = 0; a <= 360; a += 30) {
+        glNormal3f(sin_deg(a), -cos_deg(a), 0);
+        glTexCoord2f(0, a / 30.0f);
+        glVertex3f(r * sin_deg(a), -r * cos_deg(a), -L);
+        glTexCoord2f(1, a / 30.0f);
+        glVertex3f(r * sin_deg(a), -r * cos_deg(a), L);
+    }
+    glEnd();
+    if (caps) {
+        OGL_bind_tex(minus, 0);
+        glNormal3f(0, 0, -1);
+        cap_polygon(r, -L, true);
+        OGL_bind_tex(plus, 0);
+        glNormal3f(0, 0, 1);
+        cap_polygon(r, L, false);
+    }
+}
+
+void draw_taper_cylinder(float L, float r, float lon, float lat, int clear, int e, int m, int g, int h) {
+    OGL_bind_tex(e, 0);
+    taper_section(-L, r * lat, 0, -L * lon, r, 0.25f);
+    taper_section(L * lon, r, 0.75f, L, r * lat, 1);
+    OGL_bind_tex(g, 0);
+    glNormal3f(0, 0, 1);
+    cap_polygon(r * lat, L, false);
+    if (clear) cap_polygon(r, -L * lon, false);
+    OGL_bind_tex(h, 0);
+    glNormal3f(0, 0, -1);
+    cap_polygon(r * lat, -L, true);
+    if (clear) cap_polygon(r, L * lon, true);
+    if (clear) {
+        glDisable(GL_CULL_FACE);
+        blend_state();
+        draw_cylinder(L * lon, r, 0, m, m, m);
+        opaque_state();
+        glEnable(GL_CULL_FACE);
+    } else {
+        draw_cylinder(L * lon, r, 0, m, m, m);
+    }
+}
+
+void draw_semi_sphere(float R, int texture) {
+    OGL_bind_tex(texture, 0);
+    for (int j = 0; j < 4; ++j) {
+        const int f0 = dome_angle(j);
+        const int f1 = dome_angle(j + 1);
+        glBegin(GL_QUAD_STRIP);
+        for (int a = 0; a <= 360; a += 30) {
+            const float n0[3] = {sin_deg(f0) * sin_deg(a), sin_deg(f0) * cos_deg(a), cos_deg(f0)};
+            const float n1[3] = {sin_deg(f1) * sin_deg(a), sin_deg(f1) * cos_deg(a), cos_deg(f1)};
+            glTexCoord2f(0, a / 90.0f);
+            glNormal3fv(n0);
+            glVertex3f(R * n0[0], R * n0[1], R * n0[2]);
+            glTexCoord2f(1, a / 90.0f);
+            glNormal3fv(n1);
+            glVertex3f(R * n1[0], R * n1[1], R * n1[2]);
+        }
+        glEnd();
+        if (j == 0) {
+            glBegin(GL_TRIANGLE_FAN);
+            glTexCoord2f(0.5f, 0.5f);
+            glNormal3f(0, 0, 1);
+            glVertex3f(0, 0, R * cos_deg(f0));
+            for (int a = 0; a <= 360; a += 30) {
+                const float n0[3] = {sin_deg(f0) * sin_deg(a), sin_deg(f0) * cos_deg(a), cos_deg(f0)};
+                cap_texcoord(a);
+                glNormal3fv(n0);
+                glVertex3f(R * n0[0], R * n0[1], R * n0[2]);
+            }
+            glEnd();
+        }
+    }
+}
+
+void draw_bridge(float semi_length, float radius, float lon_taper, float lat_taper) {
+    draw_taper_cylinder(semi_length, radius, lon_taper, lat_taper, 1, TEX_BRIDGE, TEX_TUNNEL, TEX_BODY_END,
+                        TEX_BODY_END);
+}
+
+void draw_wing(float W, float H, float Lz, int texture) {
+    OGL_bind_tex(texture, 0);
+    glShadeModel(GL_FLAT);
+    static constexpr float corner[5][2] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    static constexpr float wall_normal[4][3] = {{-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 0, 1}};
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < 5; ++i) {
+        // Flat shading takes each wall's normal from the pair that closes it.
+        glNormal3fv(wall_normal[i == 0 ? 0 : i - 1]);
+        const float x = corner[i][0] * W;
+        const float z = corner[i][1] * Lz;
+        glTexCoord2f(0, static_cast<float>(i));
+        glVertex3f(x, H, z);
+        glTexCoord2f(1, static_cast<float>(i));
+        glVertex3f(x, 0, z);
+    }
+    glEnd();
+    glShadeModel(GL_SMOOTH);
+}
+
+void draw_atlas_card(float x, float y, float z, int cell) {
+    static constexpr float card[8][3] = {{-7, 0, 0},  {-7, 14, 0}, {7, 14, 0}, {7, 0, 0},
+                                         {0, 0, -7}, {0, 14, -7}, {0, 14, 7}, {0, 0, 7}};
+    cell = ((cell % 64) + 64) % 64;
+    const float s0 = 0.125f * static_cast<float>(cell % 8);
+    const float s1 = s0 + 0.125f;
+    const float t0 = 0.125f * static_cast<float>(cell / 8);
+    const float t1 = t0 + 0.12f;
+    const float st[4][2] = {{s0, t0}, {s0, t1}, {s1, t1}, {s1, t0}};
+    for (int i = 0; i < 8; ++i) {
+        glTexCoord2f(st[i % 4][0], st[i % 4][1]);
+        glVertex3f(card[i][0] + x, card[i][1] + y, card[i][2] + z);
+    }
+}
+
+void draw_biodome(float R, int pass) {
+    if (pass == 0) {
+        glDisable(GL_CULL_FACE);
+        blend_state();
+        glPushMatrix();
+        glRotatef(180, 0, -1, 0);
+        draw_semi_sphere(R, TEX_BIODOME);
+        glPopMatrix();
+        glEnable(GL_CULL_FACE);
+        opaque_state();
+        return;
+    }
+    glPushMatrix();
+    glTranslatef(0, 0, 0.02f * R);
+    draw_taper_cylinder(0.02f * R, R / 0.996f, 0.5f, 0.996f, 0, TEX_BODY_END, TEX_BODY_END, TEX_BODY_END,
+                        TEX_BIOFLOOR);
+    glPopMatrix();
+
+    OGL_bind_tex(TEX_TREES, 0);
+    glDisable(GL_CULL_FACE);
+    set_gl_state(0, 1, 2, 6, 8, 10);
+    glPushMatrix();
+    glRotatef(-90, 1, 0, 0);
+    glNormal3f(0, 1, 0);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 250; ++i) {
+        const float q1 = random_table[static_cast<std::size_t>(i % capacity::random_numbers)];
+        const float q2 = random_table[static_cast<std::size_t>((2 * i) % capacity::random_numbers)];
+        const float q3 = random_table[static_cast<std::size_t>((3 * i) % capacity::random_numbers)];
+        draw_atlas_card(-0.7f * R + 1.4f * R * q1, 0, -0.7f * R + 1.4f * R * q2, static_cast<int>(7 * q3));
+    }
+    glEnd();
+    glEnable(GL_CULL_FACE);
+    opaque_state();
+    glPopMatrix();
+
+    OGL_bind_tex(TEX_GIRDER, 0);
+    const float half = 0.004f * R;
+    static const float s15 = std::sin(15.0f * 3.14159265f / 180);
+    static const float c15 = std::cos(15.0f * 3.14159265f / 180);
+    static const int rib_start = static_cast<int>(rib_step / 2);
+    for (int j = 0; j < 4; ++j) {
+        const int f0 = dome_angle(j);
+        const int f1 = dome_angle(j + 1);
+        const float rho0 = R * sin_deg(f0), z0 = -R * cos_deg(f0);
+        const float rho1 = R * sin_deg(f1), z1 = -R * cos_deg(f1);
+        for (int a = rib_start; a < 360; a += 30) {
+            glPushMatrix();
+            glTranslatef(c15 * rho0 * sin_deg(a), c15 * rho0 * cos_deg(a), z0);
+            glRotatef(90, 0, 1, 0);
+            glRotatef(static_cast<float>(a), 1, 0, 0);
+            draw_girder_beam(0, 0, s15 * rho0, 0, 0, -s15 * rho0, 10, half);
+            glPopMatrix();
+        }
+        const float d = std::sqrt((rho1 - rho0) * (rho1 - rho0) + (z1 - z0) * (z1 - z0));
+        for (int a = 0; a < 360; a += 30) {
+            glPushMatrix();
+            glTranslatef((rho0 + rho1) / 2 * sin_deg(a), (rho0 + rho1) / 2 * cos_deg(a), (z0 + z1) / 2);
+            glRotatef(static_cast<float>(-a), 0, 0, 1);
+            glRotatef(static_cast<float>(f0 + f1) / 2 - 90, 1, 0, 0);
+            draw_girder_beam(0, 0, d / 2, 0, 0, -d / 2, 10, half);
+            glPopMatrix();
+        }
+    }
+}

@@ -1,0 +1,41 @@
+// The 3D ship model: a design drawn from its tanks, structural parts, engines and flames, in ship
+// axes (x right, y up, z aft; metres) at the current model-view transform.
+#pragma once
+
+#include "Common/GenC/capacities.h"
+
+// Texture slots of the model.
+inline constexpr int TEX_BODY_SIDE = 400, TEX_BODY_END = 401, TEX_BRIDGE = 402, TEX_GIRDER = 403,
+                     TEX_TUNNEL = 404, TEX_BIODOME = 405, TEX_BIOFLOOR = 406, TEX_FUEL_TANK = 407,
+                     TEX_NOZZLE = 408, TEX_TREES = 379, TEX_FLAME = 210;
+
+// Sine of the Orion pulse phase seen at the previous draw, by ship and engine slot.
+extern float orion_last_sine[capacity::ships][capacity::engine_slots];
+
+// Draws ship `slot` (0..9); also stores its spoke-wheel radius and adds Orion-drive pulses.
+void draw_ship(int slot);
+
+void draw_girder_beam(float x1, float y1, float z1, float x2, float y2, float z2, float repeat, float half_width);
+void draw_tunnel_section(float cx, float cy, float z, float half_side, float half_thickness);
+void draw_single_girder(float semi_length, float half_width);
+void draw_full_girder(float semi_length, float separation, float radius, int tunnel, int girders);
+void draw_octo_body(float half_width, float half_height, float half_length, float lon_taper, float lat_taper,
+                    int dock, int texture);
+void draw_cylinder(float semi_length, float radius, int end_caps, int side_texture, int minus_cap_texture,
+                   int plus_cap_texture);
+void draw_taper_cylinder(float semi_length, float radius, float lon_taper, float lat_taper, int clear,
+                         int end_texture, int middle_texture, int plus_cap_texture, int minus_cap_texture);
+void draw_semi_sphere(float radius, int texture);
+void draw_bridge(float semi_length, float radius, float lon_taper, float lat_taper);
+void draw_wing(float half_width, float height, float half_length, int texture);
+void draw_biodome(float radius, int pass);
+// Two crossed tree cards inside an open GL_QUADS batch.
+void draw_atlas_card(float x, float y, float z, int cell);
+
+// Pieces of draw_ship, exposed for tests.
+void draw_spoke_wheel(int slot, int part);
+void draw_nozzle(float thrust);
+// Number of spokes a spokes part draws (its count kept within 0..99, at least 2).
+int spoke_count_drawn(int count);
+// Cross-brace frames of a full girder: max(1, L / max(1, S)).
+int girder_frame_intervals(float semi_length, float separation);

@@ -1,0 +1,299 @@
+// draw_ship: a whole design from its tanks, parts, engines and flames, plus the two things the
+// model feeds back into the flight: the spoke-wheel radius and the pulses of Orion drives.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Astrelle/init_ships.h"
+#include "Astrelle/init_world.h"
+#include "Astrelle/ship_design.h"
+#include "Astrelle/ship_model.h"
+#include "Common/GenC/constants.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/Graph/hl_graph_state.h"
+
+float orion_last_sine[capacity::ships][capacity::engine_slots] = {};
+
+namespace {
+
+constexpr int ENGINE_ORION = 6;
+constexpr int max_spokes = 99;
+
+float sin_deg(int a) { return sin_table[static_cast<std::size_t>(a)]; }
+float cos_deg(int a) { return cos_table[static_cast<std::size_t>(a)]; }
+
+void opaque_state() { set_gl_state(0, 1, 2, 4, 8, 10); }
+
+float uniform_random() { return static_cast<float>(std::rand() * (1.0 / 2147483648.0)); }
+
+// Exit radius of a nozzle: 0.92 m at 1 MN, growing with the fourth root of the thrust.
+float nozzle_radius(float thrust) { return thrust > 0 ? 0.92f * std::pow(thrust * 1e-6f, 0.25f) : 0.0f; }
+
+// Turns the nozzle (drawn along +z) to point against one component of the thrust.
+void orient_engine(int axis, float component) {
+    if (axis == 0) glRotatef(component > 0 ? -90.0f : 90.0f, 0, 1, 0);
+    else if (axis == 1) glRotatef(component > 0 ? -90.0f : 90.0f, -1, 0, 0);
+    else if (component > 0) glRotatef(180, 0, 1, 0);
+}
+
+void at_z(float z, float L, float r, float lon, float lat) {
+    glTranslatef(0, 0, z);
+    draw_taper_cylinder(L, r, lon, lat, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
+    glTranslatef(0, 0, -z);
+}
+
+void draw_orion_drive(int slot, int e, int axis) {
+    const ShipDesign& d = ship_designs[slot];
+    ShipState& ship = ships[slot];
+    const float thrust = d.engine_thrust[e];
+    // A drive without thrust rests: no force fraction, no pulses.
+    float f = thrust > 0 ? ship.thruster_force[e][axis] / thrust : 0.0f;
+    if (!std::isfinite(f)) f = 0;
+    const float s = static_cast<float>(std::sin(static_cast<double>(slot) + sim_time));
+    const float p = 54 * s * f + 120;
+    const float q = p + 80;
+    at_z(60, 60, 9, 0.85f, 1.5f);
+    at_z(p, 60, 6, 0.85f, 1.5f);
+    at_z(q, 20, 60, 0.15f, 0.2f);
+    if (orion_last_sine[slot][e] > 0 && s < 0 && f > 0) {
+        const float B[3] = {d.engine_loc[e][0], d.engine_loc[e][1], d.engine_loc[e][2] + q + 20};
+        const float* t = ship.attitude_trig;
+        const float sh = t[0], ch = t[1], sp = t[2], cp = t[3], sr = t[4], cr = t[5];
+        const float u = B[0] * cr + B[1] * sr;
+        const float v = B[1] * cr - B[0] * sr;
+        const float w = B[2] * cp + v * sp;
+        const float x = static_cast<float>(ship.pos[0]) + u * ch - w * sh;
+        const float y = static_cast<float>(ship.pos[1]) + v * cp - B[2] * sp;
+        const float z = static_cast<float>(ship.pos[2]) + w * ch + u * sh;
+        add_effect(EFFECT_TORPEDO_BLAST, x, y, z, ship.vel[0], ship.vel[1], ship.vel[2]);
+    }
+    orion_last_sine[slot][e] = s;
+}
+
+void draw_flames(int slot) {
+    const ShipDesign& d = ship_designs[slot];
+    const ShipState& ship = ships[slot];
+    OGL_bind_tex(TEX_FLAME, 0);
+    set_gl_state(1, 1, 3, 5, 8, 11);
+    const float alpha = std::clamp(0.8f + 0.4f * uniform_random(), 0.0f, 1.0f);
+    glColor4f(1, 1, 1, alpha);
+    glDisable(GL_CULL_FACE);
+    for (int e = 0; e < capacity::engine_slots; ++e) {
+        if (d.engine_type[e] == 0 || d.engine_type[e] == ENGINE_ORION) continue;
+        const float thrust = d.engine_thrust[e];
+        if (!(thrust > 0)) continue;
+        for (int k = 0; k < 3; ++k) {
+            const float force = ship.thruster_force[e][k];
+            if (d.engine_vector[e][k] == 0 || !(force > 0)) continue;
+            glPushMatrix();
+            glTranslatef(d.engine_loc[e][0], d.engine_loc[e][1], d.engine_loc[e][2]);
+            orient_engine(k, d.engine_vector[e][k]);
+            const float r = nozzle_radius(thrust);
+            const float g = 2 * r * std::min(force / thrust, 1.0e3f);
+            glBegin(GL_QUAD_STRIP);
+            for (int a = 0; a <= 360; a += 30) {
+                float t = a / 180.0f;
+                if (t > 1) t = 2 - t;
+                const float sa = sin_deg(a), ca = cos_deg(a);
+                glTexCoord2f(0, t);
+                glVertex3f(r * sa, r * ca, 2 * r);
+                glTexCoord2f(1, t);
+                glVertex3f(0.4f * r * sa, 0.4f * r * ca, 2 * r + 5 * g * (0.98f + 0.04f * uniform_random()));
+            }
+            glEnd();
+            glPopMatrix();
+        }
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+void draw_part(int slot, int i, int pass) {
+    const ShipDesign& d = ship_designs[slot];
+    const int type = d.part_type[i];
+    const float L = d.part_semi_length[i];
+    const float S = d.part_separation[i];
+    const float r = d.part_radius[i];
+    const float* size = d.part_size[i];
+    if (pass == 1) {
+        switch (type) {
+            case PART_SINGLE_GIRDER:
+                OGL_bind_tex(TEX_GIRDER, 0);
+                draw_girder_beam(0, 0, L, 0, 0, -L, 4 * r, r);
+                break;
+            case PART_FULL_GIRDER: draw_full_girder(L, S, r, d.part_tunnel[i], 1); break;
+            case PART_OCTO_BODY:
+                draw_octo_body(size[0], size[1], size[2], d.part_lon_taper[i], d.part_lat_taper[i], d.part_dock[i],
+                               TEX_BODY_SIDE);
+                break;
+            case PART_PLAIN_CYLINDER:
+                draw_cylinder(L, r, d.part_endcap[i], TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
+                break;
+            case PART_TAPER_CYLINDER:
+                draw_taper_cylinder(L, r, d.part_lon_taper[i], d.part_lat_taper[i], d.part_clear[i], TEX_BODY_SIDE,
+                                    TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
+                break;
+            case PART_SEMI_SPHERE: draw_semi_sphere(r, TEX_BODY_SIDE); break;
+            case PART_BRIDGE:
+                draw_taper_cylinder(L, r, d.part_lon_taper[i], d.part_lat_taper[i], 1, TEX_BRIDGE, TEX_TUNNEL,
+                                    TEX_BODY_END, TEX_BODY_END);
+                break;
+            case PART_WING: draw_wing(size[0], size[1], size[2], TEX_BODY_SIDE); break;
+            case PART_BIODOME: draw_biodome(r, 1); break;
+            case PART_SPOKES: draw_spoke_wheel(slot, i); break;
+            default: break;
+        }
+    } else {
+        if (type == PART_FULL_GIRDER) draw_full_girder(L, S, r, d.part_tunnel[i], 0);
+        if (type == PART_BIODOME) draw_biodome(r, 0);
+    }
+}
+
+void place_part(const ShipDesign& d, int i) {
+    glTranslatef(d.part_loc[i][0], d.part_loc[i][1], d.part_loc[i][2]);
+    glRotatef(d.part_heading[i], 0, 1, 0);
+    glRotatef(d.part_pitch[i], 1, 0, 0);
+    glRotatef(d.part_roll[i], 0, 0, -1);
+}
+
+}  // namespace
+
+int spoke_count_drawn(int count) {
+    const int n = std::clamp(count, 0, max_spokes);
+    return n < 2 ? 2 : n;
+}
+
+void draw_spoke_wheel(int slot, int part) {
+    const ShipDesign& d = ship_designs[slot];
+    ShipState& ship = ships[slot];
+    const float R = d.part_semi_length[part];
+    const float S = d.part_separation[part];
+    const float r = d.part_radius[part];
+    const float D = d.part_sphere_radius[part];
+    const int n = spoke_count_drawn(d.part_spoke_count[part]);
+    ship.spin_radius = 1.15f * D + R;
+
+    glPushMatrix();
+    glRotatef(ship.spin_angle, 0, 0, 1);
+    draw_taper_cylinder(2 * S, 4 * S, 0.85f, 0.95f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
+    glTranslatef(0, 0, 2 * S - R);
+    draw_taper_cylinder(2 * S, 4 * S, 0.85f, 0.95f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
+    glPopMatrix();
+
+    const float step = 360.0f / static_cast<float>(n);
+    const float F = 1.15f * D / 2;
+    const float brace = R / std::sqrt(2.0f);
+    int angle = 0;
+    for (int k = 0; k < n; ++k) {
+        glPushMatrix();
+        glRotatef(static_cast<float>(angle) + ship.spin_angle, 0, 0, 1);
+
+        glPushMatrix();
+        glTranslatef(0, R / 2, 0);
+        glRotatef(90, 1, 0, 0);
+        draw_full_girder(R / 2, S, r, 1, 1);
+        glPopMatrix();
+
+        glPushMatrix();
+        glTranslatef(0, R / 2, -R / 2);
+        glRotatef(-45, 1, 0, 0);
+        OGL_bind_tex(TEX_GIRDER, 0);
+        draw_girder_beam(0, 0, brace, 0, 0, -brace, 4 * r, r);
+        glPopMatrix();
+
+        glPushMatrix();
+        glTranslatef(0, R, 0);
+        glPushMatrix();
+        glRotatef(90, 0, 1, 0);
+        draw_taper_cylinder(1.5f * S, 1.5f * S, 0.85f, 0.85f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE,
+                            TEX_BODY_SIDE);
+        glPopMatrix();
+        glPushMatrix();
+        glRotatef(-ship.spin_tilt, 1, 0, 0);
+        glTranslatef(0, 0, F);
+        draw_full_girder(F, 0.75f * S, 0.75f * r, 1, 1);
+        glTranslatef(0, 0, F);
+        draw_biodome(D, 1);
+        glPopMatrix();
+        glPopMatrix();
+
+        glPopMatrix();
+        angle = static_cast<int>(static_cast<float>(angle) + step);
+    }
+}
+
+void draw_nozzle(float thrust) {
+    const float r = nozzle_radius(thrust);
+    glBegin(GL_QUAD_STRIP);
+    for (int a = 0; a <= 360; a += 30) {
+        const float s = sin_deg(a), c = cos_deg(a);
+        glNormal3f(s, c, 0);
+        glTexCoord2f(0, a / 90.0f);
+        glVertex3f(r * s, r * c, 2 * r);
+        glTexCoord2f(0.5f, a / 90.0f);
+        glVertex3f(0.5f * r * s, 0.5f * r * c, 0);
+    }
+    glEnd();
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2f(0.75f, 0.5f);
+    glNormal3f(0, 0, 1);
+    glVertex3f(0, 0, 0.5f * r);
+    for (int a = 0; a <= 360; a += 30) {
+        const float s = sin_deg(a), c = cos_deg(a);
+        glTexCoord2f(0.25f * s + 0.75f, 0.5f * c + 0.5f);
+        glNormal3f(-0.707f * s, -0.707f * c, 0.707f);
+        glVertex3f(r * s, r * c, 2 * r);
+    }
+    glEnd();
+}
+
+void draw_ship(int slot) {
+    if (slot < 0 || slot >= capacity::ships) return;
+    const ShipDesign& d = ship_designs[slot];
+    opaque_state();
+
+    for (int t = 0; t < capacity::tanks; ++t) {
+        if (d.tank_fuel_type[t] == 0) continue;
+        const float len = d.tank_length[t];
+        const float rad = d.tank_radius[t];
+        glPushMatrix();
+        glTranslatef(d.tank_loc[t][0], d.tank_loc[t][1], d.tank_loc[t][2]);
+        draw_cylinder(len / 2, rad, 0, TEX_FUEL_TANK, TEX_FUEL_TANK, TEX_FUEL_TANK);
+        glTranslatef(0, 0, len / 2);
+        draw_semi_sphere(rad, TEX_FUEL_TANK);
+        glTranslatef(0, 0, -len);
+        glRotatef(180, 0, -1, 0);
+        draw_semi_sphere(rad, TEX_FUEL_TANK);
+        glPopMatrix();
+    }
+
+    for (int pass = 1; pass >= 0; --pass) {
+        for (int i = 0; i < capacity::parts; ++i) {
+            const int type = d.part_type[i];
+            if (type == 0) continue;
+            if (pass == 0 && type != PART_FULL_GIRDER && type != PART_BIODOME) continue;
+            glPushMatrix();
+            place_part(d, i);
+            draw_part(slot, i, pass);
+            glPopMatrix();
+        }
+    }
+
+    for (int e = 0; e < capacity::engine_slots; ++e) {
+        if (d.engine_type[e] == 0) continue;
+        for (int k = 0; k < 3; ++k) {
+            if (d.engine_vector[e][k] == 0) continue;
+            glPushMatrix();
+            glTranslatef(d.engine_loc[e][0], d.engine_loc[e][1], d.engine_loc[e][2]);
+            orient_engine(k, d.engine_vector[e][k]);
+            // Every nozzle binds its own texture: an Orion drive before it binds another.
+            OGL_bind_tex(TEX_NOZZLE, 0);
+            if (d.engine_type[e] == ENGINE_ORION) draw_orion_drive(slot, e, k);
+            else draw_nozzle(d.engine_thrust[e]);
+            glPopMatrix();
+        }
+    }
+
+    draw_flames(slot);
+}

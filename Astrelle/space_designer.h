@@ -1,0 +1,4 @@
+// The spaceship designer (window 1).
+#pragma once
+
+void spaceship_designer();

@@ -1,0 +1,446 @@
+// The world renderer: one complete frame of the flight screen, immediate-mode OpenGL 1.x.
+#include "Astrelle/world_render.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Astrelle/app_state.h"
+#include "Astrelle/camera.h"
+#include "Astrelle/hud.h"
+#include "Astrelle/init_resources.h"
+#include "Astrelle/init_ships.h"
+#include "Astrelle/init_world.h"
+#include "Astrelle/overlays.h"
+#include "Astrelle/ship_design.h"
+#include "Astrelle/ship_model.h"
+#include "Common/GenC/constants.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/Graph/hl_graph.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr float deg = static_cast<float>(pi / 180);
+
+struct help_line {
+    float y;
+    const char* text;
+};
+// The key-help panel: the title line, then the flight keys.
+constexpr help_line key_help_lines[13] = {
+    {540, "tab    toggle instruction (keys) onscreen"},
+    {520, "p      toggle pause"},
+    {510, "t      toggle targeting info on/off"},
+    {500, "s      stability augmentation on/off"},
+    {490, ".      throttle controls reverse engines yes/no"},
+    {470, "arrows select weapon"},
+    {460, "space  fire selected weapon"},
+    {440, "enter  target closest line of sight"},
+    {430, "[ ]    target previous/next"},
+    {410, "i k    thrusters up/down"},
+    {400, "j l    thrusters left/right"},
+    {390, "r f    thrusters fore/aft"},
+    {380, "1..0   throttle"},
+};
+
+float sin_deg(int a) { return sin_table[static_cast<std::size_t>(a)]; }
+float cos_deg(int a) { return cos_table[static_cast<std::size_t>(a)]; }
+
+int ships_drawn() { return std::clamp(ship_count, 0, capacity::ships_in_flight_max); }
+
+void scene_projection(float near_plane, float far_plane) {
+    OGL_projection(3, view_frustum[0], view_frustum[1], view_frustum[2], view_frustum[3], screen_setup[8],
+                   screen_setup[9], screen_setup[10], screen_setup[11], near_plane, far_plane, view_zoom[1]);
+}
+
+void place_object(const float pos[3], float pitch, float heading, float roll) {
+    glTranslatef(pos[0], pos[1], pos[2]);
+    glRotatef(-heading, 0, 1, 0);
+    glRotatef(pitch, 1, 0, 0);
+    glRotatef(-roll, 0, 0, 1);
+}
+
+float distance_to_eye(const float p[3]) {
+    const float dx = p[0] - eye_pos[0], dy = p[1] - eye_pos[1], dz = p[2] - eye_pos[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The modelview matrix of the scene after the eye translation: billboards use it to face the
+// camera by the whole view rotation, so that they show in every cockpit direction.
+float scene_matrix[16];
+
+// Starts a camera-facing frame at world position p: the rotation is undone, only the position
+// (in view space) remains.
+void begin_facing(const float p[3]) {
+    const float* m = scene_matrix;
+    const float vx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+    const float vy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+    const float vz = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(vx, vy, vz);
+}
+
+void draw_stars() {
+    set_gl_state(0, 0, 3, 5, 9, 11);
+    glColor4f(1, 1, 1, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, stars);
+    glDrawArrays(GL_POINTS, 0, capacity::stars);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void set_light() {
+    const float a = sun_angles[0] * deg;
+    const float e = sun_angles[1] * deg;
+    const float ambient[4] = {0.1f, 0.1f, 0.1f, 1};
+    const float diffuse[4] = {0.9f, 0.9f, 0.9f, 1};
+    const float position[4] = {-std::sin(a) * std::cos(e), -std::sin(e), std::cos(a) * std::cos(e), 0};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+}
+
+void draw_bodies() {
+    set_gl_state(1, 1, 2, 4, 8, 10);
+    OGL_bind_tex(TEX_ASTEROID, 0);
+    const int count = std::clamp(world_object_count, 0, capacity::world_objects);
+    for (int i = 0; i < count; ++i) {
+        const WorldObject& o = world_objects[i];
+        if (o.kind != OBJ_ASTEROID && o.kind != OBJ_COMET) continue;
+        if (!(distance_to_eye(o.pos) < body_draw_radii * o.radius)) continue;
+        glPushMatrix();
+        place_object(o.pos, o.angle[0], o.angle[1], o.angle[2]);
+        draw_object_mesh(i);
+        glPopMatrix();
+    }
+}
+
+void draw_comet_tails() {
+    const int count = std::clamp(world_object_count, 0, capacity::world_objects);
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const WorldObject& o = world_objects[i];
+        if (o.kind != OBJ_COMET) continue;
+        if (!any) {
+            set_gl_state(1, 1, 3, 5, 8, 11);
+            OGL_bind_tex(TEX_COMET_TAIL, 0);
+            glDisable(GL_CULL_FACE);
+            any = true;
+        }
+        glPushMatrix();
+        glTranslatef(o.pos[0], o.pos[1], o.pos[2]);
+        glRotatef(-sun_angles[0], 0, 1, 0);
+        glRotatef(sun_angles[1], 1, 0, 0);
+        draw_comet_tail(o.radius);
+        glPopMatrix();
+    }
+    if (any) glEnable(GL_CULL_FACE);
+}
+
+void draw_planets() {
+    const int count = std::clamp(world_object_count, 0, capacity::world_objects);
+    for (int i = 0; i < count; ++i) {
+        const WorldObject& o = world_objects[i];
+        if (o.kind != OBJ_PLANET) continue;
+        set_gl_state(1, 1, 2, 4, 8, 10);
+        OGL_bind_tex(TEX_PLANET, 0);
+        glPushMatrix();
+        glTranslatef(o.pos[0], o.pos[1], o.pos[2]);
+        for (int A = 0; A <= 178; A += 2) {
+            glBegin(GL_QUAD_STRIP);
+            for (int L = 0; L <= 360; L += 2) {
+                glNormal3fv(planet_normals[L][A + 2]);
+                glTexCoord2f(L / 360.0f, (A + 2) / 180.0f);
+                glVertex3fv(planet_mesh[L][A + 2]);
+                glNormal3fv(planet_normals[L][A]);
+                glTexCoord2f(L / 360.0f, A / 180.0f);
+                glVertex3fv(planet_mesh[L][A]);
+            }
+            glEnd();
+        }
+        glPopMatrix();
+    }
+}
+
+void draw_ships_in_scene() {
+    const int first = ((current_view >= 900 && current_view <= 907) || current_view == VIEW_POINT) ? 1 : 0;
+    for (int i = first; i < ships_drawn(); ++i) {
+        const ShipState& s = ships[i];
+        if (!s.present) continue;
+        glPushMatrix();
+        const float p[3] = {static_cast<float>(s.pos[0]), static_cast<float>(s.pos[1]), static_cast<float>(s.pos[2])};
+        place_object(p, s.euler[EU_PITCH], s.euler[EU_HEADING], s.euler[EU_ROLL]);
+        draw_ship(i);
+        glPopMatrix();
+    }
+}
+
+void draw_lasers() {
+    bool any = false;
+    for (int i = 0; i < ships_drawn(); ++i) {
+        const ShipState& s = ships[i];
+        for (int w = 0; w < capacity::weapons; ++w) {
+            if (!s.laser_on[w] || ship_designs[i].weapon_type[w] != WEAPON_LASER) continue;
+            if (!any) {
+                set_gl_state(1, 0, 3, 5, 8, 10);
+                glBegin(GL_LINES);
+                any = true;
+            }
+            float alpha = 0.5f + 0.5f * static_cast<float>(std::rand() * (1.0 / 2147483648.0));
+            if (alpha > 0.99f) alpha = 1;
+            const auto& c = colour_table[51];
+            glColor4f(c[0], c[1], c[2], alpha);
+            glVertex3fv(s.beam_start[w]);
+            glColor4f(c[0], c[1], c[2], 0);
+            glVertex3fv(s.beam_end[w]);
+        }
+    }
+    if (any) glEnd();
+}
+
+void draw_torpedoes() {
+    set_gl_state(1, 1, 3, 5, 8, 11);
+    OGL_bind_tex(TEX_FIRE_ATLAS, 0);
+    for (int i = 0; i < ships_drawn(); ++i) {
+        const ShipState& s = ships[i];
+        for (int k = 0; k < capacity::torpedoes; ++k) {
+            if (s.torp_state[k] != TORP_LAUNCHED && s.torp_state[k] != TORP_ARMED) continue;
+            const double life = s.torp_life[k];
+            float alpha = static_cast<float>(0.5 + 0.5 * std::fabs(std::sin(10.45 * life + k) * std::cos(50.23 * life + k)));
+            if (alpha > 0.99f) alpha = 1;
+            OGL_apply_colour(49, alpha);
+            const float size = torpedo_half_size(distance_to_eye(s.torp_pos[k]));
+            begin_facing(s.torp_pos[k]);
+            glRotatef(s.torp_spin_angle[k], 0, 0, 1);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0);
+            glVertex3f(-size, -size, 0);
+            glTexCoord2f(0, 0.5f);
+            glVertex3f(-size, size, 0);
+            glTexCoord2f(0.5f, 0.5f);
+            glVertex3f(size, size, 0);
+            glTexCoord2f(0.5f, 0);
+            glVertex3f(size, -size, 0);
+            glEnd();
+            glPopMatrix();
+        }
+    }
+}
+
+void effect_quarter(int kind, float& s0, float& t0, float& s1, float& t1) {
+    switch (kind) {
+        case 1: s0 = 0.5f, t0 = 0, s1 = 1, t1 = 0.5f; break;
+        case 5: s0 = 0, t0 = 0.5f, s1 = 0.5f, t1 = 1; break;
+        default: s0 = 0.5f, t0 = 0.5f, s1 = 1, t1 = 1; break;
+    }
+}
+
+void draw_effects() {
+    for (int i = 0; i < capacity::effects; ++i) {
+        const VisualEffect& fx = effects[i];
+        if (fx.kind <= 0 || fx.kind >= effect_kind_count) continue;
+        const float life = effect_lifetime[fx.kind];
+        const float size = effect_size[fx.kind];
+        const int n = static_cast<int>(10 * life);
+        float s0, t0, s1, t1;
+        effect_quarter(fx.kind, s0, t0, s1, t1);
+        begin_facing(fx.pos);
+        glBegin(GL_QUADS);
+        for (int j = 0; j < n; ++j) {
+            const float t = (fx.age - puff_birth(j, n, life)) / 0.5f;
+            if (!(t >= 0 && t <= 1)) continue;
+            const float R = std::sqrt(t) * size;
+            const float phi = static_cast<float>(2 * pi) * random_table[static_cast<std::size_t>((i + j) % capacity::random_numbers)];
+            const float sp = R * std::sin(phi), cp = R * std::cos(phi);
+            OGL_apply_colour(49, 0.2f * (1 - t));
+            glTexCoord2f(s0, t0);
+            glVertex3f(sp, cp, 0);
+            glTexCoord2f(s0, t1);
+            glVertex3f(cp, -sp, 0);
+            glTexCoord2f(s1, t1);
+            glVertex3f(-sp, -cp, 0);
+            glTexCoord2f(s1, t0);
+            glVertex3f(-cp, sp, 0);
+        }
+        glEnd();
+        glPopMatrix();
+    }
+}
+
+void draw_cockpit_pass() {
+    set_gl_state(1, 1, 2, 4, 8, 10);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    scene_projection(cockpit_near, cockpit_far);
+    glRotatef(cockpit_look[0], -1, 0, 0);
+    glRotatef(cockpit_look[1], 0, 1, 0);
+    const float* vp = ship_designs[0].view_point;
+    glTranslatef(-vp[0], -vp[1], -vp[2]);
+    draw_ship(0);
+}
+
+void draw_key_help() {
+    OGL_fill_rect(43, 0.5f, 352, 285, 300, 270);
+    OGL_fill_rect(66, 0.5f, 352, 285, 300, 270);
+    for (int i = 0; i < 13; ++i) {
+        OGL_draw_string(i == 0 ? 72 : 50, 362, key_help_lines[i].y, key_help_lines[i].text, NO_WRAP, FONT_MONO_SMALL);
+    }
+}
+
+}  // namespace
+
+float torpedo_half_size(float d) { return 10 * std::max(1.0f, std::pow(d * d * 0.00001f, 0.25f)); }
+
+float puff_birth(int j, int n, float life) {
+    if (n <= 1) return (life - 0.5f) / 2;
+    return static_cast<float>(j) * (life - 0.5f) / static_cast<float>(n - 1);
+}
+
+void draw_comet_tail(float r) {
+    const float L = 1000 * r;
+    if (!(L > 0) || !std::isfinite(L)) return;
+    const double phase_turns = sim_time * 500 / L;
+    const float p = static_cast<float>(phase_turns - std::trunc(phase_turns));
+    const float step = 0.025f;
+    auto ring_point = [&](float u, float k, int a, float out[3]) {
+        const float rho = 100 * r * u * k;
+        const float theta = static_cast<float>(10 * pi) * (u - p - k);
+        out[0] = rho * sin_deg(a) + 0.1f * r * std::sin(theta);
+        out[1] = rho * cos_deg(a) + 0.1f * r * std::cos(theta);
+        out[2] = 10 * r - L * u * u + 0.1f * r * std::cos(theta);
+    };
+    auto ring_alpha = [](float u) {
+        const float a = std::clamp(0.25f * (1 - u * u), 0.0f, 0.25f);
+        return a * a;
+    };
+    int segment = 0;
+    for (float u = 0; u < 1; u += step, ++segment) {
+        const float u1 = u + step;
+        const float a0 = ring_alpha(u);
+        const float a1 = ring_alpha(u1);
+        for (float k = 0.1f; k <= 1; k += 0.1f) {
+            float t_near, t_far;  // t at ring u and at ring u + step
+            if (segment % 2 == 0) {
+                t_near = -p / step - 1 + k;
+                t_far = -p / step + k;
+            } else {
+                t_near = -p / step + k;
+                t_far = 1 - p / step + k;
+            }
+            glBegin(GL_QUAD_STRIP);
+            int i = 0;
+            for (int a = 0; a <= 360; a += 20, ++i) {
+                const float s = (i % 2 == 0) ? 1.0f : 0.0f;
+                float v[3];
+                ring_point(u1, k, a, v);
+                glColor4f(1, 1, 1, a1);
+                glTexCoord2f(s, t_far);
+                glVertex3fv(v);
+                ring_point(u, k, a, v);
+                glColor4f(1, 1, 1, a0);
+                glTexCoord2f(s, t_near);
+                glVertex3fv(v);
+            }
+            glEnd();
+        }
+    }
+}
+
+void draw_object_mesh(int object) {
+    if (object < 0 || object >= capacity::world_objects) return;
+    const WorldObject& o = world_objects[object];
+    const int rows = std::clamp(o.mesh_rows, 1, mesh_ring_max - 1);
+    const int cols = std::clamp(o.mesh_cols, 3, mesh_col_max - 1);
+    for (int i = 0; i < rows; ++i) {
+        glBegin(GL_TRIANGLE_STRIP);
+        for (int j = 0; j <= cols; ++j) {
+            glTexCoord2f(static_cast<float>(j), 1);
+            glNormal3fv(o.mesh_normal[i + 1][j]);
+            glVertex3fv(o.mesh_vertex[i + 1][j]);
+            glTexCoord2f(static_cast<float>(j), 0);
+            glNormal3fv(o.mesh_normal[i][j]);
+            glVertex3fv(o.mesh_vertex[i][j]);
+        }
+        glEnd();
+    }
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2fv(o.pole_texcoord[0]);
+    glNormal3fv(o.pole_normal[0]);
+    glVertex3fv(o.pole_vertex[0]);
+    for (int j = cols; j >= 0; --j) {
+        glTexCoord2fv(o.mesh_texcoord[0][j]);
+        glNormal3fv(o.mesh_normal[0][j]);
+        glVertex3fv(o.mesh_vertex[0][j]);
+    }
+    glEnd();
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2fv(o.pole_texcoord[1]);
+    glNormal3fv(o.pole_normal[1]);
+    glVertex3fv(o.pole_vertex[1]);
+    for (int j = 0; j <= cols; ++j) {
+        glTexCoord2fv(o.mesh_texcoord[rows][j]);
+        glNormal3fv(o.mesh_normal[rows][j]);
+        glVertex3fv(o.mesh_vertex[rows][j]);
+    }
+    glEnd();
+}
+
+void draw_billboard_quad(float hx, float hy, float hz, float s0, float t0, float s1, float t1,
+                         const float position[3], float spin) {
+    glPushMatrix();
+    glTranslatef(position[0], position[1], position[2]);
+    glRotatef(-eye_angles[1], 0, 1, 0);
+    glRotatef(eye_angles[0], 1, 0, 0);
+    glRotatef(spin - eye_angles[2], 0, 0, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex3f(-hx, -hy, -hz);
+    glTexCoord2f(s0, t1);
+    glVertex3f(-hx, hy, -hz);
+    glTexCoord2f(s1, t1);
+    glVertex3f(hx, hy, hz);
+    glTexCoord2f(s1, t0);
+    glVertex3f(hx, -hy, hz);
+    glEnd();
+    glPopMatrix();
+}
+
+void draw_world() {
+    set_camera();
+    scene_projection(scene_near, scene_far);
+    apply_view_rotation(true);
+
+    const float fog_colour[4] = {0, 0, 0, 1};
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogfv(GL_FOG_COLOR, fog_colour);
+    glFogf(GL_FOG_START, star_fog_start);
+    glFogf(GL_FOG_END, star_fog_end);
+    set_gl_state(1, 0, 3, 4, 8, 10);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    draw_stars();
+
+    glTranslatef(-eye_pos[0], -eye_pos[1], -eye_pos[2]);
+    glGetFloatv(GL_MODELVIEW_MATRIX, scene_matrix);
+    set_light();
+
+    draw_bodies();
+    draw_comet_tails();
+    draw_planets();
+    draw_ships_in_scene();
+    draw_lasers();
+    draw_torpedoes();
+    draw_effects();
+
+    if (current_view >= 900 && current_view <= 907) draw_cockpit_pass();
+    if (current_view == VIEW_FORWARD) HUD_draw();
+
+    OGL_projection(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    if (key_help_on) draw_key_help();
+    draw_overlays();
+}

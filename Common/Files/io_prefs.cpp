@@ -1,0 +1,383 @@
+// Value transfer and the two preference files. The order of the transfers in io_prefs is the file
+// format: change nothing in it without changing the version.
+#include "Common/Files/io_prefs.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <istream>
+
+#include "Astrelle/app_state.h"
+#include "Astrelle/camera.h"
+#include "Astrelle/init_ships.h"
+#include "Common/Files/io_utils.h"
+#include "Common/GenC/constants.h"
+#include "Common/GenC/hl_math_fun.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenH/hl_string.h"
+
+std::array<pref_word, reserved_pref_words> reserved_prefs{};
+std::array<pref_word, weather_reserved_words> weather_reserved{};
+int speech_on = 0;
+int day_of_year = 0;
+int use_real_time = 0;
+int sound_on = 0;
+int sound_inside_quiet = 0;
+float sound_volume = 0;
+int monitor_count = 0;
+std::array<int, 2> monitor_field{};
+std::array<int, data_output_rows> out_dat_udp{};
+std::array<int, data_output_rows> out_dat_disk{};
+std::array<int, data_output_rows> out_dat_graph{};
+std::array<int, data_output_rows> out_dat_screen{};
+std::array<int, capacity::joystick_axes> axis_function{};
+std::array<int, joystick_buttons> button_function{};
+std::array<int, capacity::joystick_axes> axis_reverse{};
+std::array<float, capacity::joystick_axes> axis_min{};
+std::array<float, capacity::joystick_axes> axis_max{};
+std::array<float, 3> null_zone{};
+std::array<float, 3> axis_sensitivity{};
+int net_mode = 0;
+float net_rate = 0;
+std::array<int, capacity::net_peers> use_ip{};
+char net_ip[capacity::net_peers][net_ip_length] = {};
+char net_port[capacity::net_peers][net_port_length] = {};
+std::array<float, capacity::net_peers> net_heard_time{};
+
+namespace {
+
+bool reading_binary() { return read_stream_binary[read_stream_index] != 0; }
+
+// Reads exactly `count` raw bytes; false when the file ended first (nothing is then stored).
+bool read_raw(void* destination, std::size_t count) {
+    std::istream& in = current_read_stream();
+    if (!in.good()) return false;
+    in.read(static_cast<char*>(destination), static_cast<std::streamsize>(count));
+    return static_cast<std::size_t>(in.gcount()) == count;
+}
+
+void write_raw(const void* source, std::size_t count) {
+    write_stream.write(static_cast<const char*>(source), static_cast<std::streamsize>(count));
+}
+
+// A text value that could not be parsed is the fatal "File-scanning error!"; a value that ends
+// exactly at the end of the file is fine.
+void check_text_read() {
+    if (current_read_stream().fail()) file_scan_ok("io");
+}
+
+template <typename T>
+void transfer_binary_or_text(int store, T* value, int mode, int width, int precision) {
+    if (mode == io_read) {
+        T read_value{};
+        if (reading_binary()) {
+            if (read_raw(&read_value, sizeof(T)) && store) *value = read_value;
+        } else {
+            current_read_stream() >> read_value;
+            check_text_read();
+            if (store && !current_read_stream().fail()) *value = read_value;
+        }
+    } else if (mode == io_write) {
+        if (write_binary) {
+            write_raw(value, sizeof(T));
+        } else {
+            write_stream << std::fixed << std::setprecision(precision) << std::setw(width) << *value;
+        }
+    }
+}
+
+}  // namespace
+
+void io_int(int store, int* value, int mode) { transfer_binary_or_text(store, value, mode, 6, 0); }
+
+void io_uint(int store, unsigned int* value, int mode) { transfer_binary_or_text(store, value, mode, 6, 0); }
+
+void io_flt(int store, float* value, int mode) { transfer_binary_or_text(store, value, mode, 12, 6); }
+
+// The file form of a long double is the 80-bit extended value followed by 2 padding bytes.
+static_assert(LDBL_MANT_DIG == 64, "the 12-byte file form needs the x87 extended format");
+void io_ldbl(int store, long double* value, int mode) {
+    constexpr std::size_t file_bytes = 12;
+    constexpr std::size_t value_bytes = 10;
+    if (mode == io_read) {
+        if (reading_binary()) {
+            unsigned char bytes[file_bytes];
+            if (read_raw(bytes, file_bytes) && store) {
+                long double read_value = 0;
+                std::memset(&read_value, 0, sizeof read_value);
+                std::memcpy(&read_value, bytes, value_bytes);
+                *value = read_value;
+            }
+        } else {
+            long double read_value = 0;
+            current_read_stream() >> read_value;
+            check_text_read();
+            if (store && !current_read_stream().fail()) *value = read_value;
+        }
+    } else if (mode == io_write) {
+        if (write_binary) {
+            unsigned char bytes[file_bytes] = {};
+            std::memcpy(bytes, value, value_bytes);
+            write_raw(bytes, file_bytes);
+        } else {
+            write_stream << std::fixed << std::setprecision(6) << std::setw(12) << *value;
+        }
+    }
+}
+
+void io_chr(int store, char* value, int mode) {
+    if (mode == io_read) {
+        char read_value = 0;
+        if (reading_binary()) {
+            if (read_raw(&read_value, 1) && store) *value = read_value;
+        } else {
+            current_read_stream() >> read_value;
+            check_text_read();
+            if (store && !current_read_stream().fail()) *value = read_value;
+        }
+    } else if (mode == io_write) {
+        if (write_binary) {
+            write_raw(value, 1);
+        } else {
+            write_stream << *value;
+        }
+    }
+}
+
+void io_str(int store, char* field, int mode, int length) {
+    if (length <= 0) return;
+    const auto size = static_cast<std::size_t>(length);
+    if (mode == io_read) {
+        char buffer[capacity::text_buffer + 1] = {};
+        if (size > capacity::text_buffer) return;  // no field of this program is longer
+        if (reading_binary()) {
+            if (!read_raw(buffer, size)) return;
+            buffer[size - 1] = '\0';  // a field without a terminator is cut to length - 1
+        } else {
+            read_token(buffer, length, 0);
+            check_text_read();
+            if (current_read_stream().fail()) return;
+            buffer[size - 1] = '\0';
+        }
+        if (store) {
+            // Zero-filled past the terminator, so that the same text always gives the same bytes.
+            const std::size_t used = std::strlen(buffer);
+            std::memcpy(field, buffer, used);
+            std::memset(field + used, 0, size - used);
+        }
+    } else if (mode == io_write) {
+        if (write_binary) {
+            char buffer[capacity::text_buffer] = {};
+            if (size > capacity::text_buffer) return;
+            const std::size_t used = strnlen(field, size - 1);
+            std::memcpy(buffer, field, used);
+            write_raw(buffer, size);
+        } else {
+            write_stream << std::string(field, strnlen(field, size));
+        }
+    }
+}
+
+namespace {
+
+void terminate_field(char* field, std::size_t size) {
+    const std::size_t used = strnlen(field, size - 1);
+    std::memset(field + used, 0, size - used);
+}
+
+void terminate_names(SavedStateBlock& block) {
+    for (int i = 0; i < capacity::ships; ++i) {
+        terminate_field(block.ship_file_names[i], capacity::text_buffer);
+        terminate_field(block.ship_file_paths[i], capacity::text_buffer);
+    }
+    terminate_field(block.region_file_name, capacity::text_buffer);
+    terminate_field(block.region_file_path, capacity::text_buffer);
+}
+
+int clamp_int(int value, int lo, int hi) { return value < lo ? lo : (value > hi ? hi : value); }
+
+// The application state block moves as one raw image; a block cut short by the end of the file is
+// not stored at all.
+void io_state_block(int store, int mode) {
+    if (mode == io_read) {
+        SavedStateBlock block;
+        if (read_raw(&block, sizeof block) && store) {
+            std::memcpy(&saved_state_block, &block, sizeof block);
+            sanitize_saved_state();
+        }
+    } else if (mode == io_write) {
+        SavedStateBlock block;
+        std::memcpy(&block, &saved_state_block, sizeof block);
+        terminate_names(block);
+        write_raw(&block, sizeof block);
+    }
+}
+
+void io_ints(int store, int* values, int count, int mode) {
+    for (int i = 0; i < count; ++i) io_int(store, values + i, mode);
+}
+void io_flts(int store, float* values, int count, int mode) {
+    for (int i = 0; i < count; ++i) io_flt(store, values + i, mode);
+}
+void io_word_int(int store, pref_word& w, int mode) { io_int(store, &w.i, mode); }
+void io_word_flt(int store, pref_word& w, int mode) { io_flt(store, &w.f, mode); }
+
+// A unit-constant word that the file holds as an int.
+void io_constant_as_int(int store, int word, int mode) {
+    float& f = unit_constants[static_cast<std::size_t>(word)];
+    int value = (std::isfinite(f) && std::fabs(f) < 2.0e9f) ? static_cast<int>(f) : 0;
+    const int before = value;
+    io_int(store, &value, mode);
+    if (mode == io_read && store && value != before) f = static_cast<float>(value);
+}
+
+// An int setting kept in a float word of a shared record.
+void io_float_word_as_int(int store, float& f, int mode) {
+    int value = (std::isfinite(f) && std::fabs(f) < 2.0e9f) ? static_cast<int>(f) : 0;
+    const int before = value;
+    io_int(store, &value, mode);
+    if (mode == io_read && store && value != before) f = static_cast<float>(value);
+}
+
+void io_resolution_values(int mode) {
+    for (int word = 1; word <= 4; ++word) io_float_word_as_int(1, screen_setup[word], mode);
+    io_int(1, &language, mode);
+    io_int(1, &key_help_on, mode);
+    io_flt(1, &time_step, mode);
+    io_flt(1, &window_time_step, mode);
+}
+
+// The main list; `all` stores every entry, otherwise only the weather and state entries.
+void io_main_values(int all, int mode) {
+    const int a = all;  // entries only the full read restores
+    const int w = 1;    // entries every main-layout kind restores
+    io_word_flt(w, reserved_prefs[0], mode);
+    io_int(w, &day_of_year, mode);
+    io_int(a, &use_real_time, mode);
+    io_word_flt(a, reserved_prefs[1], mode);
+    io_int(a, &sound_on, mode);
+    io_int(a, &speech_on, mode);
+    io_int(a, &sound_inside_quiet, mode);
+    io_word_int(a, reserved_prefs[2], mode);
+    io_flt(a, &sound_volume, mode);
+    io_word_int(a, reserved_prefs[3], mode);
+    io_word_int(a, reserved_prefs[4], mode);
+    io_word_flt(a, reserved_prefs[5], mode);
+    io_flt(a, &field_of_view, mode);
+    io_flt(a, &frustum_shift[1], mode);
+    io_flt(a, &frustum_shift[0], mode);
+    io_flt(a, &view_offset[1], mode);
+    io_flt(a, &view_offset[0], mode);
+    io_word_flt(a, reserved_prefs[6], mode);
+    io_word_flt(a, reserved_prefs[7], mode);
+    io_word_int(a, reserved_prefs[8], mode);
+    io_int(a, &monitor_count, mode);
+    io_ints(a, monitor_field.data(), 2, mode);
+    io_flts(a, monitor_offsets.data(), 3, mode);
+    io_flt(a, &view_offset[2], mode);
+    io_word_int(a, reserved_prefs[9], mode);
+    io_word_int(a, reserved_prefs[10], mode);
+    io_ints(a, out_dat_udp.data(), data_output_rows, mode);
+    io_ints(a, out_dat_disk.data(), data_output_rows, mode);
+    io_ints(a, out_dat_graph.data(), data_output_rows, mode);
+    io_ints(a, out_dat_screen.data(), data_output_rows, mode);
+    for (int i = 11; i <= 13; ++i) io_word_int(a, reserved_prefs[i], mode);
+    for (int i = 14; i <= 31; ++i) io_word_flt(a, reserved_prefs[i], mode);
+    for (int& f : axis_function) {
+        io_int(a, &f, mode);
+        if (mode == io_read) f = clamp_int(f, 0, axis_function_max);
+    }
+    for (int& f : button_function) {
+        io_int(a, &f, mode);
+        if (mode == io_read) f = clamp_int(f, 0, button_function_max);
+    }
+    io_ints(a, axis_reverse.data(), capacity::joystick_axes, mode);
+    io_flts(a, axis_min.data(), capacity::joystick_axes, mode);
+    io_flts(a, axis_max.data(), capacity::joystick_axes, mode);
+    io_flts(a, null_zone.data(), 3, mode);
+    io_flts(a, axis_sensitivity.data(), 3, mode);
+    for (int i = 32; i <= 34; ++i) io_word_flt(a, reserved_prefs[i], mode);
+    io_int(a, &net_mode, mode);
+    io_flt(a, &net_rate, mode);
+    io_ints(a, use_ip.data(), capacity::net_peers, mode);
+    for (auto& ip : net_ip) io_str(a, ip, mode, net_ip_length);
+    for (auto& port : net_port) io_str(a, port, mode, net_port_length);
+    io_ints(w, weather_kind.data(), 2, mode);
+    for (int i = 0; i <= 3; ++i) io_word_flt(w, weather_reserved[i], mode);
+    io_flts(w, wind_layer_alt.data(), wind_layers, mode);
+    io_flts(w, wind_heading.data(), wind_layers, mode);
+    io_flts(w, wind_speed.data(), wind_layers, mode);
+    io_flts(w, wind_heading_var.data(), wind_layers, mode);
+    io_flts(w, wind_speed_var.data(), wind_layers, mode);
+    io_flts(w, wind_turbulence.data(), wind_layers, mode);
+    io_word_int(a, weather_reserved[4], mode);
+    io_word_int(a, weather_reserved[5], mode);
+    io_word_flt(a, weather_reserved[6], mode);
+    io_word_flt(a, weather_reserved[7], mode);
+    io_flts(w, weather_amount.data(), 2, mode);
+    io_flt(w, &weather_randomness, mode);
+    // Words 8..20: float x 5, int, float, int, int, int, float, float, int.
+    static constexpr bool reserved_is_int[13] = {false, false, false, false, false, true, false,
+                                                 true,  true,  true,  false, false, true};
+    for (int i = 0; i < 13; ++i) {
+        pref_word& word = weather_reserved[static_cast<std::size_t>(8 + i)];
+        if (reserved_is_int[i]) io_word_int(w, word, mode);
+        else io_word_flt(w, word, mode);
+    }
+    for (int word : {6, 5, 7, 1, 2, 3, 0}) io_flt(w, &unit_constants[static_cast<std::size_t>(word)], mode);
+    io_constant_as_int(w, 60, mode);
+    io_constant_as_int(w, 61, mode);
+    io_state_block(w, mode);
+    for (int i = 0; i < capacity::ships; ++i) {
+        io_int(w, &ships[i].is_enemy, mode);
+        if (mode == io_read) ships[i].is_enemy = clamp_int(ships[i].is_enemy, 0, 1);
+    }
+}
+
+}  // namespace
+
+void sanitize_saved_state() {
+    SavedStateBlock& b = saved_state_block;
+    terminate_names(b);
+    if (b.ship_count < 1 || b.ship_count > capacity::ships_in_flight_max) b.ship_count = 2;
+    for (int& pending : b.design_reload_pending) pending = clamp_int(pending, 0, 1);
+    b.show_targeting = clamp_int(b.show_targeting, 0, 1);
+    b.design_changed = clamp_int(b.design_changed, 0, 1);
+    b.g_wash_enabled = clamp_int(b.g_wash_enabled, 0, 1);
+    b.designer_key_gate = clamp_int(b.designer_key_gate, 0, 1);
+    b.big_units = clamp_int(b.big_units, 0, 1);
+    b.joystick_tab = clamp_int(b.joystick_tab, 0, 2);
+    b.data_output_page = clamp_int(b.data_output_page, 0, 3);
+}
+
+int io_prefs(int kind, int mode, std::string path) {
+    if (kind < PREFS_RESOLUTION || kind > PREFS_HEADER_ONLY) return 0;
+    if (mode != io_read && mode != io_write) return 0;
+    const int file_type = (kind == PREFS_RESOLUTION || kind == PREFS_HEADER_ONLY) ? FILE_TYPE_ANY
+                                                                                   : FILE_TYPE_BINARY_PREFS;
+    const int version = kind == PREFS_HEADER_ONLY ? 1 : PREFS_FILE_VERSION;
+
+    int opened = mode == io_read ? open_for_read(path, file_type, version, 0)
+                                 : open_for_write(path, file_type, version);
+    if (opened) {
+        if (kind == PREFS_RESOLUTION) {
+            io_resolution_values(mode);
+            if (mode == io_read) {
+                if (!(screen_setup[1] >= 1024 && screen_setup[1] <= 9999)) screen_setup[1] = 1024;
+                if (!(screen_setup[2] >= 768 && screen_setup[2] <= 9999)) screen_setup[2] = 768;
+            }
+        } else if (kind != PREFS_HEADER_ONLY) {
+            io_main_values(kind == PREFS_MAIN, mode);
+        }
+        if (mode == io_read) {
+            current_read_stream().close();
+        } else {
+            opened = close_for_write();
+        }
+    }
+    if (kind == PREFS_RESOLUTION && mode == io_read) {
+        for (int i = 0; i < 4; ++i) xwin_size[i] = static_cast<int>(screen_setup[i + 1]);
+    }
+    return opened;
+}

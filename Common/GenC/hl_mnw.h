@@ -1,0 +1,165 @@
+// Shared state of the platform layer: window, frame loop, clock, mouse and keys.
+// Owned by the platform layer (hl_mnw_*.cpp); other units read it.
+#pragma once
+
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "Common/GenC/capacities.h"
+
+// Window ids: -1 start-up, 0 flight screen, 1..7 in-screen windows,
+// 996 alert, 997 question box, 998 open dialog, 999 save dialog.
+inline constexpr int WINDOW_STARTUP = -1;
+inline constexpr int WINDOW_FLIGHT = 0;
+inline constexpr int WINDOW_ALERT = 996;
+inline constexpr int WINDOW_QUESTION = 997;
+inline constexpr int WINDOW_OPEN = 998;
+inline constexpr int WINDOW_SAVE = 999;
+
+extern int current_window;
+extern int quit_flag;
+extern int gui_ready;
+
+// ---- Frame loop, clock and time step -----------------------------------------------------------
+inline constexpr int timer_count = 9;
+// Periods of the one-pass timer flags, in index order (seconds).
+inline constexpr std::array<double, timer_count> timer_periods = {10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.025};
+inline constexpr float time_step_min = 0.001f;
+inline constexpr float time_step_max = 0.08f;
+inline constexpr float window_time_step_min = 0.0001f;
+inline constexpr float window_time_step_max = 9999.9f;
+
+extern double clock_start;
+extern int clock_started;
+extern double real_time;  // seconds since the first drawing pass
+extern int timer_flags[timer_count];
+extern double timer_last[timer_count];
+extern float time_step;         // simulated seconds per flight frame
+extern float window_time_step;  // the same for frames of other in-screen windows
+extern double sim_time;         // seconds of simulated flight
+extern float time_ratio;        // last measured real frame time over time_step, 0.5..1.5
+extern double step_mark[2];     // [0] flight screen, [1] other windows
+extern int step_frame_count[2];
+extern int first_frame;
+extern int drawing_enabled;
+extern int slow_start;
+extern float pulse_level;
+extern int profile_frames;
+
+// Per-pass mouse and key state (cleared at the start of every pass), and what is kept across passes.
+extern int mouse_clicked;
+extern int mouse_released;
+extern int mouse_held;
+extern int return_pressed;
+extern double mouse_active_time;
+extern float mouse_pos[2];       // panel units relative to the current in-screen window, y up
+extern float mouse_prev_pos[2];  // position of the previous pass (starts at 999, 999)
+// Hover help of the widget under the mouse: emptied at the start of every pass, set by widgets.
+extern std::string help_text;
+
+// The clock: a monotonic reading in seconds (only differences mean anything). Tests replace the
+// source to drive the frame timing; production reads CLOCK_MONOTONIC.
+double clock_seconds();
+using clock_source_fn = double (*)();
+extern clock_source_fn clock_source;
+double monotonic_clock_seconds();
+
+void MACIBM_run_frame();
+// Pieces of one pass, in the order the pass runs them (exposed so that tests can drive the timing):
+// raise the timer flags due by the previous pass's real_time;
+void raise_timer_flags();
+// read the clock, adapt both time steps, keep the mouse state, pulse the colours, test the start speed.
+void frame_timing_pass();
+// One adaptation of a time step over the last ten passes: NaN-safe, clamped to lo..hi; returns
+// the clamped ratio used.
+float adapt_time_step(float& step, double now, double mark, float lo, float hi);
+
+// ---- X window, GLX context and events ---------------------------------------------------------
+// Window width, height, colour depth and resize switch, from screen_setup words 1..4.
+extern int xwin_size[4];
+// screen_setup: word 0 texture option, 1..4 window width, height, depth, resize switch, 5 panel
+// x offset, 6 panel y offset, 7 scale, 8..11 visible rectangle left, bottom, right, top.
+extern float screen_setup[12];
+// Window rectangle of the current in-screen window (x offset, y offset, width, height).
+extern float window_rect[4];
+
+int MACIBM_create_window();
+int MACIBM_resize_window();
+// Shut-down's X part: auto-repeat back on, keyboard released, context and window destroyed.
+void release_x_window();
+// Takes one event that is already off the queue (void* so that this header needs no Xlib).
+void MACIBM_handle_xevent(void* xevent);
+// Handle of the X side for the drawing code: display (Display*), window (Window) and whether it exists.
+void* x_display_handle();
+unsigned long x_window_handle();
+
+// ---- Key-symbol mapping and typed text --------------------------------------------------------
+inline constexpr int KEY_NONE = -9999;
+inline constexpr int KEY_SHIFT = -999;
+inline constexpr int KEY_RETURN = 0x2400;
+inline constexpr int KEY_TAB = 0x3000;
+inline constexpr int KEY_BACKSPACE = 0x752F;
+inline constexpr int KEY_LEFT = 0x7B00;
+inline constexpr int KEY_RIGHT = 0x7C00;
+inline constexpr int KEY_DOWN = 0x7D00;
+inline constexpr int KEY_UP = 0x7E00;
+inline constexpr unsigned char no_char = 0xF1;
+// Key kinds of the key hook: 0 a character, 1 a special code, 4 a function key.
+inline constexpr int KEY_KIND_CHAR = 0;
+inline constexpr int KEY_KIND_SPECIAL = 1;
+inline constexpr int KEY_KIND_FUNCTION = 4;
+
+extern char typed_text[capacity::text_buffer];
+extern int active_text_field;
+
+struct key_mapping {
+    bool function_key;   // F1..F9, F11, F12, Insert: only the key hook sees them
+    int code;            // KEY_* or KEY_NONE
+    unsigned char character;
+};
+// What a key-symbol name gives (null name: no code, no character).
+key_mapping map_key_name(const char* name);
+// One key press by its X key symbol.
+void MACIBM_handle_key(int keysym);
+// One key press from its X event (an XKeyEvent*): as MACIBM_handle_key with the first column's
+// symbol, except that with Shift held a key whose shifted symbol is '+', '_', '|' or '@' gives that
+// character, and the keypad Enter key gives a carriage return.
+void MACIBM_handle_key_event(void* key_event);
+// What that press maps to (the same rules, without acting on it).
+key_mapping map_key_event(void* key_event);
+// The same from the key-symbol name (null when the symbol has no name: nothing happens).
+void handle_key_name(const char* name);
+// Where key presses and Return clicks go; tests point these elsewhere.
+extern void (*key_hook)(int key_kind, int key);
+extern void (*return_click_hook)(int return_key);
+
+// ---- Start-up and shut-down -------------------------------------------------------------------
+extern std::ofstream error_log;      // "Error.out"
+extern std::ofstream data_out_file;  // "Data.out"
+extern int language;
+extern int key_help_on;
+extern int max_texture_size;  // GL_MAX_TEXTURE_SIZE, for the log
+
+void MACIBM_startup();
+void MACIBM_shutdown(int save_preferences);
+// Panel geometry from the window size: scale 1, x offset (W - 1024) / 2, y offset H - 768, and the
+// visible rectangle.
+void set_panel_geometry(int width, int height);
+// The OpenGL capability report written to "Error.out", from the driver's strings and numbers.
+struct gl_capabilities {
+    std::string vendor, renderer, version, extensions;
+    int found_opengl_12 = 0, found_clamp_SGI = 0, found_clamp_ARB = 0, found_mul_tex = 0, found_env_add = 0,
+        found_dis_fog = 0;
+    int tex_units = 0;
+    float iso_filtering = 0;
+    int texture_size = 0;
+};
+// Fills the flags from the version and extension strings.
+void compute_gl_flags(gl_capabilities& caps);
+void write_gl_report(std::ostream& out, const gl_capabilities& caps);
+// SIGTERM and SIGINT end the run as a quit does: the loop stops and shuts down in order.
+void install_quit_signals();
+extern volatile int termination_requested;
+// 1 while the box of a fatal alert is shown: the run then ends without saving, whatever happens.
+int fatal_alert_showing();

@@ -1,0 +1,296 @@
+// Start-up and shut-down of the platform: cleared tables, logs, paths, the worker, the window and
+// its OpenGL context, the capability report, the sprite sheet, language, sound and joysticks.
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include <GL/gl.h>
+
+#include "Astrelle/app_state.h"
+#include "Common/Files/io_prefs.h"
+#include "Common/Files/io_utils.h"
+#include "Common/GenC/constants.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_mnw_language.h"
+#include "Common/GenC/hl_mnw_windows.h"
+#include "Common/GenH/hl_string.h"
+#include "Common/Graph/hl_bitmap.h"
+#include "Common/Graph/hl_graph_colour.h"
+#include "Common/Graph/hl_graph_state.h"
+#include "Common/Graph/hl_graph_text.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
+#include "Common/Thread/hl_thread.h"
+
+std::ofstream error_log;
+std::ofstream data_out_file;
+int language = 0;
+int key_help_on = 1;
+int max_texture_size = 0;
+volatile int termination_requested = 0;
+
+namespace {
+constexpr const char* unit_name = "Common/GenC/hl_mnw";
+constexpr GLenum max_texture_units_arb = 0x84E2;
+constexpr GLenum max_anisotropy_ext = 0x84FF;
+
+void on_quit_signal(int) {
+    termination_requested = 1;
+    quit_flag = 1;
+}
+
+// The frame loop's and key mapping's own state, as a fresh run starts it.
+void clear_platform_state() {
+    current_window = WINDOW_STARTUP;
+    clock_start = 0;
+    clock_started = 0;
+    real_time = 0;
+    for (int k = 0; k < timer_count; ++k) timer_flags[k] = 0, timer_last[k] = 0;
+    step_mark[0] = step_mark[1] = 0;
+    step_frame_count[0] = step_frame_count[1] = 0;
+    sim_time = 0;
+    slow_start = 0;
+    drawing_enabled = 0;
+    mouse_clicked = mouse_released = mouse_held = return_pressed = 0;
+    mouse_active_time = 0;
+    mouse_pos[0] = mouse_pos[1] = 0;
+    mouse_prev_pos[0] = mouse_prev_pos[1] = 999;
+    std::memset(typed_text, 0, sizeof typed_text);
+    active_text_field = -1;
+    std::memset(screen_setup, 0, sizeof screen_setup);
+    saved_state_block = SavedStateBlock{};
+}
+
+std::string gl_text(GLenum name) {
+    const auto* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Resets the resolution file to one that the next start passes over, then stops the run.
+[[noreturn]] void graphics_failure_sequence() {
+    std::string path = resolution_prefs_path;
+    if (open_for_write(path, FILE_TYPE_BINARY_PREFS, -999)) close_for_write();
+    MACIBM_alert(0,
+                 "I could not set up the graphics for Astrelle! I hope your monitor is at 1024x768 or higher! It "
+                 "must be!",
+                 "You do not meet the system requirements or you do not have OpenGL drivers or you entered a bad "
+                 "resolution in Astrelle!",
+                 "You need at least 256 meg of RAM, 16 meg of VRAM, and OpenGl drivers for your 3-D accelerator card!",
+                 "If you reset the resolution, you can try launching Astrelle again, since I am resetting Astrelle "
+                 "to default resolution now.",
+                 ALERT_FATAL, unit_name, __LINE__);
+    std::abort();  // not reached: a fatal alert never returns
+}
+
+void report_gl_capabilities() {
+    gl_capabilities caps;
+    caps.vendor = gl_text(GL_VENDOR);
+    caps.renderer = gl_text(GL_RENDERER);
+    caps.version = gl_text(GL_VERSION);
+    check_text_length(caps.vendor);
+    check_text_length(caps.renderer);
+    check_text_length(caps.version);
+    caps.extensions = gl_text(GL_EXTENSIONS);
+    compute_gl_flags(caps);
+
+    GLint units = 0, size = 0;
+    GLfloat iso = 0;
+    glGetIntegerv(max_texture_units_arb, &units);
+    glGetFloatv(max_anisotropy_ext, &iso);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    while (glGetError() != GL_NO_ERROR) {
+    }  // a driver without one of these leaves its value at 0
+    caps.tex_units = units;
+    caps.iso_filtering = iso;
+    caps.texture_size = size;
+
+    has_edge_clamp = caps.found_opengl_12 || caps.found_clamp_SGI || caps.found_clamp_ARB;
+    num_tex_units = caps.tex_units;
+    max_iso_filtering = caps.iso_filtering;
+    max_texture_size = caps.texture_size;
+    write_gl_report(error_log, caps);
+    error_log.flush();
+
+    if (caps.renderer == "GENERIC")
+        MACIBM_alert(0,
+                     "I can not find a 3-D accelerator card that can handle OpenGL that has correctly installed "
+                     "drivers.",
+                     "I will still let you run the simulator, but the frame rate will NOT allow for a good simulation.",
+                     "For you to fly realistically, you must use Astrelle version Vintor, or get a 3-D accelerator "
+                     "card that can handle OpenGL.",
+                     "Any graphics card whose driver supports OpenGL 1.2 or later will do; check your system's "
+                     "driver packages.",
+                     ALERT_NOTICE, unit_name, __LINE__);
+}
+
+void set_startup_gl_state() {
+    const GLfloat no_ambient[] = {0, 0, 0, 0};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, no_ambient);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glAlphaFunc(GL_GREATER, 0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_LEQUAL);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glHint(GL_FOG_HINT, GL_FASTEST);
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DITHER);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glDisable(GL_INDEX_LOGIC_OP);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_SCISSOR_TEST);
+}
+}  // namespace
+
+void install_quit_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void set_panel_geometry(int width, int height) {
+    const float x_offset = static_cast<float>(width - 1024) / 2.0f;
+    screen_setup[7] = 1.0f;
+    screen_setup[5] = x_offset;
+    screen_setup[6] = static_cast<float>(height - 768);
+    screen_setup[8] = -x_offset;
+    screen_setup[9] = 0;
+    screen_setup[10] = 1024 + x_offset;
+    screen_setup[11] = static_cast<float>(height);
+}
+
+void compute_gl_flags(gl_capabilities& caps) {
+    const auto has = [&caps](const char* name) { return caps.extensions.find(name) != std::string::npos ? 1 : 0; };
+    const auto begins = [&caps](const char* prefix) { return caps.version.rfind(prefix, 0) == 0; };
+    caps.found_opengl_12 = begins("1.2") || begins("1.3") || begins("1.4") || begins("1.5");
+    caps.found_clamp_SGI = has("GL_SGI_texture_edge_clamp") || has("GL_SGIS_texture_edge_clamp");
+    caps.found_clamp_ARB = has("GL_ARB_texture_edge_clamp") || has("GL_EXT_texture_edge_clamp");
+    caps.found_mul_tex = has("GL_ARB_multitexture");
+    caps.found_env_add = has("GL_ARB_texture_env_add") || has("GL_EXT_texture_env_add");
+    caps.found_dis_fog = has("GL_NV_fog_distance");
+}
+
+void write_gl_report(std::ostream& out, const gl_capabilities& caps) {
+    out << "OpenGL Situation:\n";
+    out << "OpenGL Vendor    :" << caps.vendor << "\n";
+    out << "OpenGL Render    :" << caps.renderer << "\n";
+    out << "OpenGL Version   :" << caps.version << "\n";
+    out << "OpenGL Extensions:" << caps.extensions << "\n";
+    out << "found_opengl_12  :" << caps.found_opengl_12 << "\n";
+    out << "found_clamp_SGI  :" << caps.found_clamp_SGI << "\n";
+    out << "found_clamp_ARB  :" << caps.found_clamp_ARB << "\n";
+    out << "found_mul_tex    :" << caps.found_mul_tex << "\n";
+    out << "found_env_add    :" << caps.found_env_add << "\n";
+    out << "found_dis_fog    :" << caps.found_dis_fog << "\n";
+    out << "num_tex_units    :" << caps.tex_units << "\n";
+    out << "max_iso_filtering:" << caps.iso_filtering << "\n";
+    out << "max texture size :" << caps.texture_size << "\n";
+}
+
+void MACIBM_startup() {
+    install_quit_signals();
+    clear_platform_state();
+    fill_random_table();
+
+    data_out_file.open("Data.out", std::ios::out | std::ios::trunc);
+    error_log.open("Error.out", std::ios::out | std::ios::trunc);
+    read_stream_index = 0;
+    build_folder_table();
+    start_worker_threads();
+
+    font_scale = 1.0f;
+    fill_constant_tables();
+    OGL_fill_colour_table();
+
+    screen_setup[0] = 5;
+    screen_setup[1] = 1024;
+    screen_setup[2] = 768;
+    screen_setup[3] = 32;
+    screen_setup[4] = 1;
+    language = 0;
+    key_help_on = 1;
+    time_step = 0.02f;
+    window_time_step = 0.02f;
+
+    // May replace the defaults; corrects an unusable size and copies the size into xwin_size.
+    io_prefs(PREFS_RESOLUTION, io_read, resolution_prefs_path);
+    set_panel_geometry(xwin_size[0], xwin_size[1]);
+
+    MACIBM_resize_window();
+    if (!MACIBM_create_window()) graphics_failure_sequence();
+    first_frame = 1;
+
+    std::string sheet_path = bitmaps_folder + "interface.png";
+    convert_path(sheet_path);
+    std::ifstream sheet(sheet_path, std::ios::binary);
+    if (!sheet.good())
+        MACIBM_alert(0, "I cannot open the graphics interface file!",
+                     "It seems that you have moved Astrelle out of the Corvane folder!",
+                     "NO! NO! Create a shortcut if you want, but do not move the Astrelle application itself out of "
+                     "the Corvane folder that it came in!",
+                     sheet_path, ALERT_FATAL, unit_name, __LINE__);
+
+    report_gl_capabilities();
+    set_startup_gl_state();
+
+    OGL_load_sprite_sheet();
+    MACIBM_open_window(WINDOW_STARTUP);
+
+    gui_ready = 1;
+    quit_flag = 0;
+    if (termination_requested) quit_flag = 1;  // a signal during start-up still quits
+
+    if (language < 0) {
+        language = 0;
+        MACIBM_alert(WINDOW_STARTUP, "", "", "", "", ALERT_LANGUAGE, unit_name, __LINE__);
+    }
+    // The notice's title and button come from the language's texts, so they are read first.
+    load_language_resources();
+    MACIBM_alert(0, "Welcome to Astrelle, Version 1.40: spaceflight and ship battles with a ship designer.",
+                 "Astrelle is free software: you may use, share and change it.",
+                 "To start flying, accept this notice with Return or the button: your ship waits in the region "
+                 "\"default.reg\".",
+                 "Move the mouse to the top of the screen for the menus; Tab shows the flight keys.", ALERT_NOTICE,
+                 unit_name, __LINE__);
+
+    OGL_load_blank_texture();
+    sound_volume = 1.0f;
+
+    MACIBM_show_loading("Will init sound.");
+    sound_ok = SND_init();
+    sound_on = sound_ok;
+    MACIBM_show_loading("Will init speech.");
+    speech_on = SND_init_speech();
+    MACIBM_show_loading("Will init joy.");
+    JOY_init();
+    MACIBM_show_loading("Will init plugins.");
+    MACIBM_show_loading("Starting application.");
+    sheet.close();
+}
+
+void MACIBM_shutdown(int save_preferences) {
+    stop_worker_threads();
+    if (save_preferences == 1) {
+        io_prefs(PREFS_RESOLUTION, io_write, resolution_prefs_path);
+        io_prefs(PREFS_MAIN, io_write, main_prefs_path);
+    }
+    MACIBM_resize_window();
+    net_close();
+    JOY_close();
+    SND_close();
+    release_x_window();
+    std::cout.flush();
+    data_out_file.flush();
+    error_log.close();
+}

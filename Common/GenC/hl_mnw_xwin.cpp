@@ -1,0 +1,152 @@
+// The program's one X window: undecorated, at the top-left corner, with a double-buffered GLX
+// context and the keyboard grabbed; and the handler of the X events the frame loop takes.
+#include <cstdio>
+
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "Astrelle/space_main.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_menu.h"
+#include "Common/GenC/hl_mnw_windows.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
+
+int xwin_size[4] = {1024, 768, 32, 1};
+float screen_setup[12] = {};
+
+namespace {
+Display* x_display = nullptr;
+XVisualInfo* x_visual = nullptr;
+GLXContext x_context = nullptr;
+Window x_window = 0;
+bool first_event_handled = false;
+
+// Every event bit Xlib defines: the first event after mapping is taken whatever it is.
+constexpr long all_event_bits = (1L << 25) - 1;
+
+void update_mouse_position() {
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(x_display, x_window, &root, &child, &root_x, &root_y, &win_x, &win_y, &buttons)) return;
+    const float scale = screen_setup[7] > 0 ? screen_setup[7] : 1.0f;
+    mouse_pos[0] = static_cast<float>(win_x) / scale - window_rect[0] - screen_setup[5];
+    mouse_pos[1] = static_cast<float>(xwin_size[1] - win_y) / scale - window_rect[1];
+}
+}  // namespace
+
+void* x_display_handle() { return x_display; }
+
+unsigned long x_window_handle() { return x_window; }
+
+int MACIBM_create_window() {
+    x_display = XOpenDisplay(nullptr);
+    if (!x_display) return 0;
+
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
+                        GLX_DEPTH_SIZE, 2, None};
+    x_visual = glXChooseVisual(x_display, DefaultScreen(x_display), attributes);
+    if (!x_visual) return 0;
+
+    x_context = glXCreateContext(x_display, x_visual, nullptr, True);
+    if (!x_context) return 0;
+
+    const Window root = RootWindow(x_display, x_visual->screen);
+    const Colormap colormap = XCreateColormap(x_display, root, x_visual->visual, AllocNone);
+
+    XSetWindowAttributes set{};
+    set.border_pixel = 0;
+    set.override_redirect = True;
+    set.colormap = colormap;
+    set.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     ButtonMotionMask | VisibilityChangeMask | StructureNotifyMask | SubstructureNotifyMask;
+    x_window = XCreateWindow(x_display, root, 0, 0, static_cast<unsigned>(xwin_size[0]),
+                             static_cast<unsigned>(xwin_size[1]), 0, x_visual->depth, InputOutput,
+                             x_visual->visual, CWBorderPixel | CWOverrideRedirect | CWEventMask | CWColormap, &set);
+    if (!x_window) return 0;
+
+    XMapWindow(x_display, x_window);
+    XEvent first{};
+    XMaskEvent(x_display, all_event_bits, &first);
+
+    glXMakeCurrent(x_display, x_window, x_context);
+    XGrabKeyboard(x_display, x_window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XAutoRepeatOff(x_display);
+    XFlush(x_display);
+    return 1;
+}
+
+int MACIBM_resize_window() {
+    if (xwin_size[3] != 0 && x_display && x_window) {
+        XResizeWindow(x_display, x_window, static_cast<unsigned>(xwin_size[0]), static_cast<unsigned>(xwin_size[1]));
+        XFlush(x_display);
+    }
+    return 1;
+}
+
+// Releases what exists of the X side at shut-down. Auto-repeat is a setting of the whole display,
+// so the request must reach the server before the process ends: the queue is flushed here.
+void release_x_window() {
+    if (!x_display) return;
+    XAutoRepeatOn(x_display);
+    XUngrabKeyboard(x_display, CurrentTime);
+    if (x_context) {
+        glXMakeCurrent(x_display, None, nullptr);
+        glXDestroyContext(x_display, x_context);
+        x_context = nullptr;
+    }
+    if (x_window) {
+        XDestroyWindow(x_display, x_window);
+        x_window = 0;
+    }
+    XSync(x_display, False);
+}
+
+void MACIBM_handle_xevent(void* xevent) {
+    XEvent& event = *static_cast<XEvent*>(xevent);
+    if (!first_event_handled) {
+        first_event_handled = true;
+        drawing_enabled = 1;
+        MACIBM_open_window(current_window);
+    }
+    switch (event.type) {
+    case KeyPress: {
+        // The first column's symbol: shift is not applied, so Shift+a arrives as 'a'; only the
+        // shifted characters the key table binds ('+', '_', '|', '@') and keypad Enter differ.
+        MACIBM_handle_key_event(&event.xkey);
+        break;
+    }
+    case KeyRelease:
+        JOY_fire_up();
+        break;
+    case ButtonPress:
+        mouse_clicked = 1;
+        MACIBM_handleclick(0);
+        break;
+    case ButtonRelease:
+        mouse_released = 1;
+        break;
+    case MotionNotify:
+        update_mouse_position();
+        break;
+    case VisibilityNotify:
+        if (!sim_paused) {
+            MACIBM_open_window(current_window);
+            drawing_enabled = 1;
+        }
+        break;
+    case CreateNotify:
+    case ConfigureNotify:
+        break;
+    case DestroyNotify:
+        MACIBM_open_window(0);
+        break;
+    default:
+        std::printf("X11 threw me something different, and I don't know how to handle it. Email Halvard with this "
+                    "message and what you were doing. Event ---> %d\n",
+                    event.type);
+        break;
+    }
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what the game needs, builds it, lays out its resource tree and starts it
+# (under Xvfb when there is no display).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/install-deps.sh"
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$here/build" -j"$(nproc)" --target astrelle resource_tree
+cd "$here/build/run"
+if [ -n "${DISPLAY:-}" ]; then
+  exec ../astrelle
+else
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ../astrelle
+fi

@@ -1,0 +1,127 @@
+// Driving the real program end to end: a private Xvfb server, a fresh working folder holding a
+// copy of the build's resource tree, the program started in it, synthetic keys and clicks through
+// XTest, screenshots of the whole screen, and the files the program leaves.
+#pragma once
+
+#include <sys/types.h>
+
+#include <X11/Xlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Polls until the condition holds or the time runs out; true when it held.
+bool wait_until(const std::function<bool()>& condition, double seconds, double poll_seconds = 0.05);
+std::string read_text_file(const std::filesystem::path& path);
+void write_text_file(const std::filesystem::path& path, const std::string& text);
+
+// An Xvfb server of its own, so that tests running side by side do not share the keyboard grab,
+// the auto-repeat setting or the pointer.
+class XServer {
+public:
+    explicit XServer(int width = 1280, int height = 1024);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    const std::string& name() const { return name_; }  // ":N"
+    Display* display() const { return display_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+    int width_, height_;
+};
+
+// A fresh temporary working folder with a copy of the resource tree (resource_root holds
+// "Astrelle Resources"); removed afterwards unless ASTRELLE_E2E_KEEP is set.
+class RunFolder {
+public:
+    explicit RunFolder(const std::filesystem::path& resource_root);
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path resources() const { return path_ / "Astrelle Resources"; }
+    std::filesystem::path resolution_file() const {
+        return resources() / "Preferences" / "Astrelle Resolution.prf";
+    }
+    std::string read(const std::string& relative) const { return read_text_file(path_ / relative); }
+    bool exists(const std::string& relative) const { return std::filesystem::exists(path_ / relative); }
+    void write(const std::string& relative, const std::string& text) const { write_text_file(path_ / relative, text); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// What the test sees of the program's X window.
+struct WindowInfo {
+    Window id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool override_redirect = false;
+    bool viewable = false;
+};
+
+// An RGB picture of the whole screen.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;  // rows top first
+    const unsigned char* pixel(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    // The largest channel value over a rectangle of screen pixels (0 when all black).
+    int brightest(int x0, int y0, int x1, int y1) const;
+};
+
+// The real astrelle binary, run in a folder under a server.
+class Program {
+public:
+    Program(const XServer& server, const RunFolder& folder, std::string binary);
+    ~Program();  // a program still running is killed
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool start();
+    pid_t pid() const { return pid_; }
+    bool running();
+
+    // The first viewable override-redirect window on the server.
+    std::optional<WindowInfo> wait_for_window(double seconds);
+    // Waits until the log "Error.out" holds the text.
+    bool wait_for_log(const std::string& text, double seconds);
+
+    // Keys by X key symbol, through XTest (press and release).
+    void key(KeySym symbol);
+    // The pointer to a position in panel units of the flight screen (y up, the 1024 x 768 logical
+    // screen centred on the window's bottom edge), and a click of button 1 there.
+    void move_to_panel(float x, float y);
+    void click_panel(float x, float y);
+    // Screen pixel of a panel position.
+    void panel_to_screen(float x, float y, int& sx, int& sy) const;
+
+    // The whole screen, through ImageMagick's import; the picture is also kept in path.
+    std::optional<Screenshot> screenshot(const std::filesystem::path& path);
+
+    void signal(int sig);
+    // The raw wait status once the program has ended, or nothing when it is still running.
+    std::optional<int> wait_exit(double seconds);
+    std::string output() const;  // standard output and standard error of the run
+
+private:
+    const XServer& server_;
+    const RunFolder& folder_;
+    std::string binary_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    int window_width_ = 1024, window_height_ = 768;
+};
+
+}  // namespace e2e

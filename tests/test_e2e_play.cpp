@@ -1,0 +1,192 @@
+// A short session played on the real program: past the notice, a view chosen from the menu bar,
+// flying with keys (throttle, thruster bursts, fire), pause, a screenshot through the menu and a
+// quit through the menu, which must save the preferences and exit 0.
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "Astrelle/app_state.h"
+#include "Common/Files/io_prefs.h"
+#include "Common/Files/io_utils.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_language.h"
+#include "Common/GenC/hl_mnw_menu.h"
+#include "support/e2e_program.h"
+
+#include <X11/keysym.h>
+
+namespace {
+namespace fs = std::filesystem;
+using e2e::Program;
+using e2e::RunFolder;
+using e2e::XServer;
+
+constexpr double start_timeout = 60;
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int changed_pixels(const e2e::Screenshot& a, const e2e::Screenshot& b, int x0, int y0, int x1, int y1) {
+    int changed = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++changed;
+    return changed;
+}
+
+// Where the program lays out its English menus: the test reads the same menu file through the
+// program's own reader, so every click lands where the program drew the title or item.
+struct MenuLayout {
+    explicit MenuLayout(const fs::path& resources) {
+        const std::string saved_menus = menus_folder;
+        const int saved_language = language;
+        menus_folder = resources.string() + ":menus:";
+        language = LANGUAGE_ENGLISH;
+        screen_setup[6] = 0;  // the 1024 x 768 window has no extra height
+        clear_menu_tables();
+        read_menu_file("Astrelle.txt");
+        menus_folder = saved_menus;
+        language = saved_language;
+    }
+    // The bar menu holding the command, and the centre of its title and of the item.
+    bool find(int command, float& tx, float& ty, float& ix, float& iy) const {
+        for (int m = 0; m < capacity::popup_menu_index; ++m) {
+            if (menu_title[m].empty() || menu_parent[m] != -1) continue;
+            for (int k = 0; k < capacity::menu_items; ++k) {
+                const int g = m * capacity::menu_items + k;
+                if (menu_item_text[g].empty() || menu_item_command[g] != command) continue;
+                const MenuRect& t = menu_title_rect[m];
+                const MenuRect& i = menu_item_rect[g];
+                tx = (t.left + t.right) / 2;
+                ty = (t.bottom + t.top) / 2;
+                ix = (i.left + i.right) / 2;
+                iy = (i.bottom + i.top) / 2;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+class PlaySession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+    }
+    // Opens the bar menu that holds the command and chooses it.
+    void choose(const MenuLayout& menus, int command) {
+        float tx = 0, ty = 0, ix = 0, iy = 0;
+        ASSERT_TRUE(menus.find(command, tx, ty, ix, iy)) << "no menu item for command " << command;
+        program.move_to_panel(tx, ty);
+        pause_ms(300);
+        program.click_panel(tx, ty);
+        pause_ms(400);
+        program.click_panel(ix, iy);
+        pause_ms(400);
+    }
+    void key(KeySym symbol) {
+        program.key(symbol);
+        pause_ms(150);
+    }
+    std::string diagnostics() const {
+        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
+    }
+
+    XServer server;
+    RunFolder folder{ASTRELLE_RES_ROOT};
+    Program program{server, folder, ASTRELLE_BINARY};
+};
+
+TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
+    const MenuLayout menus(folder.resources());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout)) << diagnostics();
+    ASSERT_TRUE(program.wait_for_window(10).has_value());
+    program.key(XK_Return);  // the start-up notice
+    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    pause_ms(1000);
+
+    // The menu bar opens on the pointer at the top of the screen, and a menu drops down on a click.
+    program.move_to_panel(512, 300);
+    pause_ms(400);
+    const auto plain = program.screenshot(folder.path() / "plain.ppm");
+    ASSERT_TRUE(plain.has_value());
+    float tx = 0, ty = 0, ix = 0, iy = 0;
+    ASSERT_TRUE(menus.find(909, tx, ty, ix, iy));
+    program.move_to_panel(tx, ty);
+    pause_ms(300);
+    program.click_panel(tx, ty);
+    pause_ms(500);
+    const auto open = program.screenshot(folder.path() / "menu_open.ppm");
+    ASSERT_TRUE(open.has_value());
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    program.panel_to_screen(tx - 40, ty + 9, x0, y0);
+    program.panel_to_screen(tx + 160, iy - 20, x1, y1);
+    EXPECT_GT(changed_pixels(*plain, *open, x0, y0, x1, y1), (x1 - x0) * (y1 - y0) / 20)
+        << "the View menu did not drop down";
+    // Chase view, then back to the cockpit.
+    program.click_panel(ix, iy);
+    pause_ms(500);
+    choose(menus, 900);
+    ASSERT_TRUE(program.running()) << diagnostics();
+
+    // Fly: throttle up, thruster bursts, fire, the targeting display and the key help.
+    key(XK_9);
+    key(XK_l);
+    key(XK_j);
+    key(XK_i);
+    key(XK_space);
+    key(XK_t);
+    key(XK_Tab);
+    pause_ms(500);
+
+    // Paused, the flight screen stands still.
+    program.move_to_panel(512, 300);
+    key(XK_p);
+    pause_ms(500);
+    const auto paused_a = program.screenshot(folder.path() / "paused_a.ppm");
+    pause_ms(700);
+    const auto paused_b = program.screenshot(folder.path() / "paused_b.ppm");
+    ASSERT_TRUE(paused_a && paused_b);
+    program.panel_to_screen(0, 700, x0, y0);
+    program.panel_to_screen(1024, 0, x1, y1);
+    // Only the space dust may twinkle; ships, rocks and the camera stand still.
+    const int area = (x1 - x0) * (y1 - y0);
+    EXPECT_LT(changed_pixels(*paused_a, *paused_b, x0, y0, x1, y1), area / 100) << "the paused flight moved";
+    key(XK_p);
+
+    // A screenshot through the menu lands in the working folder.
+    choose(menus, 1200);
+    ASSERT_TRUE(program.running()) << diagnostics();
+    EXPECT_TRUE(e2e::wait_until([&] { return folder.exists("screenshot_0.bmp"); }, 10))
+        << "no screenshot" << diagnostics();
+
+    // Quit through the menu: no unsaved design, so no question; the run ends in order.
+    choose(menus, 316);
+    const auto status = program.wait_exit(30);
+    if (!status) program.screenshot(folder.path() / "after_quit.ppm");
+    ASSERT_TRUE(status.has_value()) << "still running after Quit" << diagnostics();
+    ASSERT_TRUE(WIFEXITED(*status)) << diagnostics();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << diagnostics();
+    EXPECT_TRUE(fs::exists(folder.resolution_file()));
+    const fs::path main_prefs = folder.resources() / "Preferences" / "Astrelle.prf";
+    ASSERT_TRUE(fs::exists(main_prefs));
+    EXPECT_EQ(fs::file_size(main_prefs), static_cast<std::uintmax_t>(main_prefs_file_bytes));
+
+    // The keys reached the program: the switches they flipped were saved.
+    show_targeting = 1;
+    key_help_on = 1;
+    ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, main_prefs.string()), 1);
+    ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_read, folder.resolution_file().string()), 1);
+    EXPECT_EQ(show_targeting, 0) << "'t' did not reach the key hook";
+    EXPECT_EQ(key_help_on, 0) << "Tab did not reach the key hook";
+    EXPECT_EQ(program.output().find("Corvane Error"), std::string::npos) << diagnostics();
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// In-screen windows, the alert box and the question box. The modal loops run on the real frame
+// loop; a scripted clock plays the user's part once per pass (pointer, clicks, keys).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "Astrelle/app_state.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_mnw_language.h"
+#include "Common/GenC/hl_mnw_menu.h"
+#include "Common/GenC/hl_mnw_windows.h"
+#include "Common/Graph/hl_bitmap.h"
+#include "Common/Graph/hl_btn.h"
+#include "Common/Graph/hl_graph_colour.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
+#include "support/gl_context.h"
+#include "test_widgets_feedback.h"
+
+namespace {
+
+// The user's part, called once per frame-loop pass with the pass number.
+std::function<void(int)> script;
+int passes = 0;
+double scripted_clock() {
+    ++passes;
+    if (script) script(passes);
+    return passes * 0.03;
+}
+
+class Windows : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        gl().reset_frame();
+        xwin_size[0] = 1024;
+        xwin_size[1] = 768;
+        current_window = 0;
+        gui_ready = 1;
+        drawing_enabled = 1;
+        clock_started = 0;
+        passes = 0;
+        script = nullptr;
+        clock_source = scripted_clock;
+        key_hook = [](int, int) {};
+        open_menu = -1;
+        real_time = 0;
+        for (double& t : timer_last) t = 0;
+    }
+    void TearDown() override {
+        script = nullptr;
+        clock_source = monotonic_clock_seconds;
+        MACIBM_open_window(0);
+    }
+};
+
+TEST_F(Windows, EachWindowIsCentredWithItsSize) {
+    struct Case {
+        int id;
+        float x, y, w, h;
+    } cases[] = {{996, 312, 274, 400, 220}, {997, 362, 301, 300, 166}, {998, 342, 142, 341, 484},
+                 {999, 342, 142, 341, 484}, {1, 12, 9, 1000, 750},     {3, 252, 247, 520, 275},
+                 {0, 0, 0, 1024, 768},      {5, 0, 0, 1024, 768}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        MACIBM_open_window(c.id);
+        EXPECT_EQ(current_window, c.id);
+        EXPECT_FLOAT_EQ(window_rect[0], c.x);
+        EXPECT_FLOAT_EQ(window_rect[1], c.y);
+        EXPECT_FLOAT_EQ(window_rect[2], c.w);
+        EXPECT_FLOAT_EQ(window_rect[3], c.h);
+    }
+    xwin_size[0] = 1280;
+    xwin_size[1] = 1024;
+    MACIBM_open_window(0);
+    EXPECT_FLOAT_EQ(window_rect[0], -128);
+    EXPECT_FLOAT_EQ(window_rect[1], 0);
+    EXPECT_FLOAT_EQ(window_rect[2], 1280);
+    EXPECT_FLOAT_EQ(window_rect[3], 1024);
+    xwin_size[0] = 1024;
+    xwin_size[1] = 768;
+}
+
+TEST_F(Windows, OpeningSetsTitlesAndDropsMenusFocusAndMouse) {
+    std::strcpy(ship_file_paths[0], "Astrelle Resources:spaceships:hornet.spa");
+    MACIBM_open_window(1);
+    EXPECT_EQ(window_title, "Astrelle Resources:spaceships:hornet.spa");
+    MACIBM_open_window(3);
+    EXPECT_EQ(window_title, "Other Ships");
+    MACIBM_open_window(5);
+    EXPECT_EQ(window_title, "Other Ships");  // screens without a title of their own keep the last
+    text_strings[600] = "Notice";
+    MACIBM_open_window(996);
+    EXPECT_EQ(window_title, "Notice");
+
+    open_menu = 4;
+    active_text_field = 2;
+    mouse_held = mouse_clicked = 1;
+    mouse_yoke = 1;
+    menu_title_rect[capacity::popup_menu_index] = MenuRect{1, 2, 3, 4};
+    MACIBM_open_window(3);
+    EXPECT_EQ(open_menu, -1);
+    EXPECT_EQ(active_text_field, -1);
+    EXPECT_EQ(mouse_held, 0);
+    EXPECT_EQ(mouse_clicked, 0);
+    EXPECT_EQ(mouse_yoke, 0);
+    EXPECT_FLOAT_EQ(menu_title_rect[capacity::popup_menu_index].left, -1);
+    EXPECT_FLOAT_EQ(menu_title_rect[capacity::popup_menu_index].top, -1);
+    EXPECT_EQ(window_opened, 1);
+}
+
+TEST_F(Windows, BackgroundIsPaintedForEveryWindowButTheFlightScreen) {
+    image_buffer[0] = 7;
+    image_buffer[4 * 1000] = 9;
+    MACIBM_open_window(0);
+    EXPECT_EQ(image_buffer[0], 7);
+    MACIBM_open_window(3);
+    const auto& c = colour_table[28];
+    EXPECT_EQ(image_buffer[0], static_cast<std::uint8_t>(c[0] * 255));
+    EXPECT_EQ(image_buffer[4 * 1000 + 1], static_cast<std::uint8_t>(c[1] * 255));
+    EXPECT_EQ(image_buffer[4 * 1000 + 3], 255);
+}
+
+// What the frame loop did while the alert was up.
+struct LoopWatch {
+    int timer_1s = 0;
+    float pulse_min = 2, pulse_max = -1;
+    void pass() {
+        timer_1s += timer_flags[3];
+        pulse_min = std::min(pulse_min, pulse_level);
+        pulse_max = std::max(pulse_max, pulse_level);
+    }
+};
+
+TEST_F(Windows, NoticeRunsItsOwnLoopAndReturnIsAccepting) {
+    LoopWatch watch;
+    mouse_pos[0] = 123;
+    mouse_pos[1] = 45;
+    sim_time = 5;
+    first_frame = 1;
+    script = [&](int pass) {
+        watch.pass();
+        mouse_pos[0] = 10;  // the pointer wanders over the box
+        mouse_pos[1] = 10;
+        if (pass == 80) handle_key_name("Return");
+    };
+    MACIBM_alert(0, "First line", "Second line", "Third line", "Fourth line", ALERT_NOTICE, "test", 1);
+    EXPECT_EQ(current_window, 0);
+    EXPECT_GE(passes, 80);
+    EXPECT_LT(passes, 90);
+    // The flight stood still: no application frame ran.
+    EXPECT_EQ(sim_time, 5);
+    EXPECT_EQ(first_frame, 1);
+    // The frame loop kept its timers and pulse running.
+    EXPECT_GE(watch.timer_1s, 1);
+    EXPECT_LT(watch.pulse_min, watch.pulse_max - 0.1f);
+    // Accepting puts the pointer back where it was when the notice opened.
+    EXPECT_FLOAT_EQ(mouse_pos[0], 123);
+    EXPECT_FLOAT_EQ(mouse_pos[1], 45);
+}
+
+TEST_F(Windows, NoticeAcceptedByAClickOnItsButtonReturnsToTheCallersWindow) {
+    script = [&](int pass) {
+        if (pass == 12) {
+            mouse_pos[0] = 200;  // the button, centred at (width / 2, 18)
+            mouse_pos[1] = 18;
+            mouse_clicked = 1;
+        }
+    };
+    MACIBM_open_window(1);
+    MACIBM_alert(1, "Clicked away", "", "", "", ALERT_NOTICE, "test", 2);
+    EXPECT_EQ(current_window, 1);
+    EXPECT_GE(passes, 12);
+    EXPECT_LT(passes, 16);
+}
+
+TEST_F(Windows, AClickBesideTheButtonDoesNotAccept) {
+    script = [&](int pass) {
+        if (pass == 5) {
+            mouse_pos[0] = 50;
+            mouse_pos[1] = 150;
+            mouse_clicked = 1;
+        }
+        if (pass == 30) return_pressed = 1;
+    };
+    MACIBM_alert(0, "Stay", "", "", "", ALERT_NOTICE, "test", 3);
+    EXPECT_GE(passes, 30);
+}
+
+TEST_F(Windows, LanguageChooserSetsTheLanguage) {
+    language = 0;
+    script = [&](int pass) {
+        if (pass == 6) {
+            mouse_pos[0] = 200 - 25;
+            mouse_pos[1] = 120 + 4;  // the fourth radio button
+            mouse_clicked = 1;
+        }
+        if (pass == 20) handle_key_name("Return");
+    };
+    MACIBM_alert(-1, "", "", "", "", ALERT_LANGUAGE, "test", 4);
+    EXPECT_EQ(language, 3);
+    EXPECT_EQ(current_window, -1);
+    language = 0;
+}
+
+TEST_F(Windows, FatalBoxLeavesItsLoopWithTheBoxStillCurrent) {
+    script = [&](int pass) {
+        if (pass == 3) return_pressed = 1;
+    };
+    alert_box_loop(0, "Fatal", "", "", "", ALERT_FATAL);
+    EXPECT_EQ(current_window, WINDOW_ALERT);
+}
+
+TEST_F(Windows, QuestionBoxAnswers) {
+    struct Case {
+        int allow_third;
+        float x, y;
+        int answer;
+    } cases[] = {{1, 80, 60, 1}, {1, 80, 25, 2}, {1, 220, 25, 3}, {0, 80, 25, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        passes = 0;
+        script = [&](int pass) {
+            if (pass == 8) {
+                mouse_pos[0] = c.x;
+                mouse_pos[1] = c.y;
+                mouse_clicked = 1;
+            }
+        };
+        MACIBM_open_window(1);
+        EXPECT_EQ(MACIBM_nuke_alert("hornet.spa", c.allow_third), c.answer);
+        EXPECT_EQ(current_window, 0);
+    }
+}
+
+TEST_F(Windows, QuestionBoxIgnoresReturnAndAMissingThirdButton) {
+    script = [&](int pass) {
+        if (pass == 4) handle_key_name("Return");
+        if (pass == 8) {
+            mouse_pos[0] = 220;  // where the third button would be
+            mouse_pos[1] = 25;
+            mouse_clicked = 1;
+        }
+        if (pass == 15) {
+            mouse_pos[0] = 80;
+            mouse_pos[1] = 60;
+            mouse_clicked = 1;
+        }
+    };
+    EXPECT_EQ(MACIBM_nuke_alert("hornet.spa", 0), 1);
+    EXPECT_GE(passes, 15);
+}
+
+TEST_F(Windows, QuestionBoxSwitchedAwayAnswersThree) {
+    script = [&](int pass) {
+        if (pass == 6) MACIBM_open_window(4);
+    };
+    EXPECT_EQ(MACIBM_nuke_alert("hornet.spa", 1), 3);
+    EXPECT_EQ(current_window, 4);
+}
+
+TEST_F(Windows, ProgressBarGrowsOneHundredthPerStep) {
+    MACIBM_open_window(-1);
+    loading_step = 5;
+    gl().reset_frame();
+    // The fill bar is cut from the sheet's progress-fill sprite (83..111 x 161..177).
+    auto fill_span = [] {
+        float x0 = 1e9f, x1 = -1e9f;
+        for (const Piece& p : record_pieces([] { MACIBM_show_loading("Will init joy."); })) {
+            if (std::abs(p.t0 - 161) < 0.01 && p.s0 >= 82.9 && p.s1 <= 111.1) {
+                x0 = std::min(x0, p.x0);
+                x1 = std::max(x1, p.x1);
+            }
+        }
+        return std::make_pair(x0, x1);
+    };
+    // The sixth step draws a bar 5 % of the track long: w = 0.05 * 1008 + 8, from x 8 to w.
+    auto [x0, x1] = fill_span();
+    EXPECT_EQ(loading_step, 6);
+    EXPECT_NEAR(x0, 8, 0.6);
+    EXPECT_NEAR(x1, 0.05 * 1008 + 8, 0.6);
+    loading_step = 0;
+    auto [first0, first1] = fill_span();  // the first step still shows 2 %
+    EXPECT_NEAR(first1 - first0, 0.02 * 1008, 1.1);
+    const int steps = loading_step;
+    window_opened = 0;
+    MACIBM_show_loading("nothing before a window");
+    EXPECT_EQ(loading_step, steps);
+    window_opened = 1;
+}
+
+}  // namespace
