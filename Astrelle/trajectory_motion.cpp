@@ -90,7 +90,7 @@ bool planet(int i, float gravity[3]) {
         if (f > 100.0f * m) {
             MACIBM_alert(current_window, "Planetary collision! You hit too hard!",
                          "You need to have less than 10-G's of acceleration from the landing gear for a surviveable touchdown.",
-                         "Use Ventrel for more realistic re-entries with atmosphere, airports, NAVAIDs, customizeable planes and landing gear, etc.",
+                         "Use Astrelle for more realistic re-entries with atmosphere, airports, NAVAIDs, customizeable planes and landing gear, etc.",
                          "You can still do planetary touchdowns here, though... just touch down gently.", ALERT_NOTICE,
                          "trajectory", 508);
             restart_flight();

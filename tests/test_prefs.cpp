@@ -448,14 +448,7 @@ TEST_F(PrefsTest, WeatherKindsStoreOnlyTheirEntries) {
 }
 
 TEST_F(PrefsTest, ResolutionFileTextForTheDefaults) {
-    screen_setup[1] = 1024;
-    screen_setup[2] = 768;
-    screen_setup[3] = 32;
-    screen_setup[4] = 1;
-    language = 0;
-    key_help_on = 1;
-    time_step = 0.02f;
-    window_time_step = 0.02f;
+    set_display_defaults();
     ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_write, res_path_), 1);
     const auto bytes = read_file(res_path_);
     const std::string text(bytes.begin(), bytes.end());

@@ -126,24 +126,8 @@ void io_ldbl(int store, long double* value, int mode) {
     }
 }
 
-void io_chr(int store, char* value, int mode) {
-    if (mode == io_read) {
-        char read_value = 0;
-        if (reading_binary()) {
-            if (read_raw(&read_value, 1) && store) *value = read_value;
-        } else {
-            current_read_stream() >> read_value;
-            check_text_read();
-            if (store && !current_read_stream().fail()) *value = read_value;
-        }
-    } else if (mode == io_write) {
-        if (write_binary) {
-            write_raw(value, 1);
-        } else {
-            write_stream << *value;
-        }
-    }
-}
+// A character is written as it stands: a width of 0 pads nothing.
+void io_chr(int store, char* value, int mode) { transfer_binary_or_text(store, value, mode, 0, 0); }
 
 void io_str(int store, char* field, int mode, int length) {
     if (length <= 0) return;

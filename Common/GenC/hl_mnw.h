@@ -142,6 +142,8 @@ extern int key_help_on;
 extern int max_texture_size;  // GL_MAX_TEXTURE_SIZE, for the log
 
 void MACIBM_startup();
+// The window size, depth, language, key help and time steps of a first run.
+void set_display_defaults();
 void MACIBM_shutdown(int save_preferences);
 // Panel geometry from the window size: scale 1, x offset (W - 1024) / 2, y offset H - 768, and the
 // visible rectangle.

@@ -214,7 +214,7 @@ void read_menu_file(const std::string& name) {
     const std::string resource_path = menu_file_path(name);
     std::string path = resource_path;
     if (!open_for_read(path, FILE_TYPE_ANY, LANGUAGE_FILE_VERSION, 1)) {
-        fatal("Cannot open file!", resource_path, "Trash this copy and re-install Ventrel.", "", 1037);
+        fatal("Cannot open file!", resource_path, "Trash this copy and re-install Astrelle.", "", 1037);
         return;
     }
     version_line_tail = read_line();  // the comment line under the header

@@ -198,6 +198,18 @@ void write_gl_report(std::ostream& out, const gl_capabilities& caps) {
     out << "max texture size :" << caps.texture_size << "\n";
 }
 
+void set_display_defaults() {
+    screen_setup[0] = 5;
+    screen_setup[1] = 1024;
+    screen_setup[2] = 768;
+    screen_setup[3] = 32;
+    screen_setup[4] = 1;
+    language = 0;
+    key_help_on = 1;
+    time_step = 0.02f;
+    window_time_step = 0.02f;
+}
+
 void MACIBM_startup() {
     install_quit_signals();
     clear_platform_state();
@@ -213,15 +225,7 @@ void MACIBM_startup() {
     fill_constant_tables();
     OGL_fill_colour_table();
 
-    screen_setup[0] = 5;
-    screen_setup[1] = 1024;
-    screen_setup[2] = 768;
-    screen_setup[3] = 32;
-    screen_setup[4] = 1;
-    language = 0;
-    key_help_on = 1;
-    time_step = 0.02f;
-    window_time_step = 0.02f;
+    set_display_defaults();
 
     // May replace the defaults; corrects an unusable size and copies the size into xwin_size.
     io_prefs(PREFS_RESOLUTION, io_read, resolution_prefs_path);
