@@ -47,8 +47,12 @@ void player_controls(ShipState& s, const ShipDesign& d) {
         if (joy_moved[axis_function[a]]) s.input[input_word[a]] = joy_controls[a];
     if (s.weapon_slot < 0 || s.weapon_slot >= capacity::weapons) s.weapon_slot = 0;
     const int slot = s.weapon_slot;
-    s.laser_on[slot] = d.weapon_type[slot] == WEAPON_LASER ? JOY_fire_held() : 0;
-    if (d.weapon_type[slot] == WEAPON_TORPEDO && JOY_fire_pressed() == 1) launch_torpedo(0, slot);
+    // The press is read every step whatever the slot holds, so a press made with a laser
+    // selected never launches a torpedo later, when the tube is selected.
+    const int held = JOY_fire_held();
+    const int pressed = JOY_fire_pressed();
+    s.laser_on[slot] = d.weapon_type[slot] == WEAPON_LASER ? held : 0;
+    if (d.weapon_type[slot] == WEAPON_TORPEDO && pressed == 1) launch_torpedo(0, slot);
 }
 
 void enemy_controls(int i, ShipState& s, const ShipDesign& d) {

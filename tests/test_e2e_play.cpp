@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -38,6 +40,17 @@ int changed_pixels(const e2e::Screenshot& a, const e2e::Screenshot& b, int x0, i
         for (int x = x0; x < x1; ++x)
             if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++changed;
     return changed;
+}
+
+// Red pixels (the laser beam's colour) within a rectangle of screen pixels.
+int red_pixels(const e2e::Screenshot& s, int x0, int y0, int x1, int y1) {
+    int red = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = s.pixel(x, y);
+            if (p[0] > 60 && p[0] > p[1] + 40 && p[0] > p[2] + 40) ++red;
+        }
+    return red;
 }
 
 // Where the program lays out its English menus: the test reads the same menu file through the
@@ -111,7 +124,26 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     program.key(XK_Return);  // the start-up notice
     ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
     pause_ms(1000);
+    key(XK_Tab);  // the key help off, so that it hides nothing below
 
+    // Screenshots polled until the condition holds on one.
+    auto screen_shows = [&](const char* name, const std::function<bool(const e2e::Screenshot&)>& condition) {
+        return e2e::wait_until(
+            [&] {
+                const auto shot = program.screenshot(folder.path() / name);
+                return shot && condition(*shot);
+            },
+            15, 0.3);
+    };
+    // The lower half of the screen, where the outside cameras show the own ship.
+    int lx0 = 0, ly0 = 0, lx1 = 0, ly1 = 0;
+    program.panel_to_screen(0, 384, lx0, ly0);
+    program.panel_to_screen(1024, 0, lx1, ly1);
+    const int lower_area = (lx1 - lx0) * (ly1 - ly0);
+
+    // The views are compared on a paused flight, so that only the camera changes the picture (the
+    // cameras keep working while the flight is paused).
+    key(XK_p);
     // The menu bar opens on the pointer at the top of the screen, and a menu drops down on a click.
     program.move_to_panel(512, 300);
     pause_ms(400);
@@ -130,20 +162,43 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     program.panel_to_screen(tx + 160, iy - 20, x1, y1);
     EXPECT_GT(changed_pixels(*plain, *open, x0, y0, x1, y1), (x1 - x0) * (y1 - y0) / 20)
         << "the View menu did not drop down";
-    // Chase view, then back to the cockpit.
+    // Chase view: the camera leaves the cockpit and the picture changes.
     program.click_panel(ix, iy);
-    pause_ms(500);
+    program.move_to_panel(512, 300);
+    EXPECT_TRUE(screen_shows("chase.ppm", [&](const e2e::Screenshot& s) {
+        return changed_pixels(*plain, s, lx0, ly0, lx1, ly1) > lower_area / 10;
+    })) << "the chase view chosen from the menu did not change the picture";
+    // Back to the forward cockpit view: the picture of the start again.
     choose(menus, 900);
+    program.move_to_panel(512, 300);
+    EXPECT_TRUE(screen_shows("cockpit.ppm", [&](const e2e::Screenshot& s) {
+        return changed_pixels(*plain, s, lx0, ly0, lx1, ly1) < lower_area / 30;
+    })) << "the cockpit view chosen from the menu did not come back";
+    key(XK_p);
     ASSERT_TRUE(program.running()) << diagnostics();
 
-    // Fly: throttle up, thruster bursts, fire, the targeting display and the key help.
+    // Fly: throttle up, thruster bursts, the targeting display.
     key(XK_9);
     key(XK_l);
     key(XK_j);
     key(XK_i);
-    key(XK_space);
     key(XK_t);
-    key(XK_Tab);
+
+    // Fire the laser (the selected weapon): while the space bar is held its beam runs from below
+    // the eye to the middle of the screen; it stops when the key is released.
+    int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+    program.panel_to_screen(502, 368, bx0, by0);
+    program.panel_to_screen(522, 218, bx1, by1);
+    program.key_down(XK_space);
+    EXPECT_TRUE(screen_shows("firing.ppm", [&](const e2e::Screenshot& s) {
+        return red_pixels(s, bx0, by0, bx1, by1) > 40;
+    })) << "no laser beam while the space bar is held";
+    program.key_up(XK_space);
+    EXPECT_TRUE(screen_shows("ceased.ppm", [&](const e2e::Screenshot& s) {
+        return red_pixels(s, bx0, by0, bx1, by1) < 5;
+    })) << "the laser kept firing after the space bar was released";
+    // A quick tap fires too (a torpedo would leave on it); the program keeps flying.
+    key(XK_space);
     pause_ms(500);
 
     // Paused, the flight screen stands still.
@@ -166,6 +221,24 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     ASSERT_TRUE(program.running()) << diagnostics();
     EXPECT_TRUE(e2e::wait_until([&] { return folder.exists("screenshot_0.bmp"); }, 10))
         << "no screenshot" << diagnostics();
+    // A whole picture of the window: a BMP of its size, written out completely.
+    std::string bmp;
+    EXPECT_TRUE(e2e::wait_until(
+        [&] {
+            bmp = folder.read("screenshot_0.bmp");
+            return bmp.size() >= 54u + 1024u * 768u * 3u;
+        },
+        10))
+        << "screenshot of " << bmp.size() << " bytes";
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    auto le32 = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(bmp[at]) | static_cast<unsigned char>(bmp[at + 1]) << 8 |
+                                static_cast<unsigned char>(bmp[at + 2]) << 16 |
+                                static_cast<unsigned char>(bmp[at + 3]) << 24);
+    };
+    EXPECT_EQ(le32(18), 1024);
+    EXPECT_EQ(std::abs(le32(22)), 768);
 
     // Quit through the menu: no unsaved design, so no question; the run ends in order.
     choose(menus, 316);

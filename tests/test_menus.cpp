@@ -25,6 +25,7 @@ class Menus : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        if (IsSkipped()) return;  // no display: the body would draw without a context
         gl().reset_frame();
         clear_menu_tables();
         commands.clear();

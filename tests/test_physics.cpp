@@ -302,6 +302,27 @@ TEST_P(AuthoredShipTest, ThrottleUpFliesForwardAndAugmentationSteadiesIt) {
     EXPECT_NEAR(s.rate[AX_PITCH] * 57.2958f, d.max_rate_pitch + 1 / d.sas_gain_pitch, 0.1f * d.max_rate_pitch);
 }
 
+// A pure sideways, vertical or fore-and-aft command, or the throttle, must not turn the ship:
+// thrusters placed unevenly about the origin would make every drift arrest a spin.
+TEST_P(AuthoredShipTest, TranslationCommandsGiveNoTurningMoment) {
+    load_ship(0, GetParam());
+    restart_flight();
+    ShipState& s = ships[0];
+    const int axes[] = {IN_LATERAL, IN_VERTICAL, IN_LONGITUDINAL, IN_THROTTLE};
+    for (int axis : axes) {
+        for (float sign : {1.0f, -1.0f}) {
+            if (axis == IN_THROTTLE && sign < 0) continue;
+            SCOPED_TRACE(axis * 10 + static_cast<int>(sign));
+            for (float& c : s.command) c = 0;
+            s.command[axis] = sign;
+            traj::thrusters(0);
+            const float force = std::fabs(s.body_force[0]) + std::fabs(s.body_force[1]) + std::fabs(s.body_force[2]);
+            EXPECT_GT(force, 0);
+            for (float m : s.moment) EXPECT_LT(std::fabs(m), 1e-3f * force * ship_designs[0].bounding_radius);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ships, AuthoredShipTest, ::testing::Values("hornet.spa", "agamemnon.spa", "default.spa"));
 
 TEST_F(PhysicsTest, EnemyWarshipClosesOnAndFightsThePlayer) {

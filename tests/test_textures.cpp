@@ -20,6 +20,7 @@ class Textures : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        if (IsSkipped()) return;  // no display: the body would draw without a context
         fatal_alerts_throw = true;
     }
 };

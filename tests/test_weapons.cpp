@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "sim_fixture.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
 
 namespace {
 
@@ -94,6 +95,50 @@ TEST_F(WeaponsTest, TorpedoesLaunchFromTheTopSlotDown) {
     EXPECT_EQ(ships[0].torpedoes_left, 0);
     EXPECT_NEAR(-ships[0].torp_vel[2][2], 316.23, 0.01);
     EXPECT_NEAR(tube_muzzle_speed(-3), 0, 1e-6);
+}
+
+// The space bar: a tap whose press and release both arrive before the next physics step still
+// fires once; a press is read in every step, whatever weapon is selected.
+TEST_F(WeaponsTest, FireTapBetweenStepsLaunchesOnceAndLasersFlashOnce) {
+    ShipDesign& d = ship_designs[0];
+    d.weapon_type[0] = WEAPON_LASER;
+    d.laser_range[0] = 1000;
+    d.weapon_type[1] = WEAPON_TORPEDO;
+    d.tube_length[1] = 5;
+    ships[1].pos[0] = 1e6;
+    ships[0].torpedoes_left = 5;
+    ships[0].weapon_slot = 1;
+    fire_button = fire_button_prev = fire_press_latched = 0;
+
+    JOY_fire_down();
+    JOY_fire_up();
+    ship_physics_step(0);
+    EXPECT_EQ(ships[0].torpedoes_left, 4) << "a tap within one frame launched nothing";
+    ship_physics_step(0);
+    EXPECT_EQ(ships[0].torpedoes_left, 4) << "one tap, one torpedo";
+
+    // Held over several steps: still one torpedo.
+    JOY_fire_down();
+    for (int k = 0; k < 3; ++k) ship_physics_step(0);
+    JOY_fire_up();
+    EXPECT_EQ(ships[0].torpedoes_left, 3);
+
+    // With the laser selected a tap shows the beam for one step only.
+    ships[0].weapon_slot = 0;
+    JOY_fire_down();
+    JOY_fire_up();
+    ship_physics_step(0);
+    EXPECT_EQ(ships[0].laser_on[0], 1);
+    ship_physics_step(0);
+    EXPECT_EQ(ships[0].laser_on[0], 0);
+
+    // A press made with the laser selected does not launch when the tube is chosen afterwards.
+    JOY_fire_down();
+    ship_physics_step(0);
+    ships[0].weapon_slot = 1;
+    ship_physics_step(0);
+    JOY_fire_up();
+    EXPECT_EQ(ships[0].torpedoes_left, 3);
 }
 
 TEST_F(WeaponsTest, GuidedTorpedoReachesItsTargetAndBlowsUp) {

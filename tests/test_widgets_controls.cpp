@@ -20,6 +20,7 @@ class Controls : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        if (IsSkipped()) return;  // no display: the body would draw without a context
         gl().reset_frame();
         current_window = 0;
         window_rect[0] = window_rect[1] = 0;

@@ -52,6 +52,7 @@ class FatalTexts : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        if (IsSkipped()) return;  // no display: the body would draw without a context
         fatal_alerts_throw = true;
     }
     void TearDown() override { fatal_alerts_throw = false; }
@@ -117,6 +118,7 @@ class FrameGeometry : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        if (IsSkipped()) return;  // no display: the body would draw without a context
         gl().reset_frame();
         current_window = 0;
         open_menu = -1;

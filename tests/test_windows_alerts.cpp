@@ -36,6 +36,7 @@ class Windows : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        if (IsSkipped()) return;  // no display: the body would draw without a context
         gl().reset_frame();
         xwin_size[0] = 1024;
         xwin_size[1] = 768;

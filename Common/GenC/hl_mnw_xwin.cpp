@@ -26,14 +26,18 @@ bool first_event_handled = false;
 // Every event bit Xlib defines: the first event after mapping is taken whatever it is.
 constexpr long all_event_bits = (1L << 25) - 1;
 
+void set_mouse_position(int win_x, int win_y) {
+    const float scale = screen_setup[7] > 0 ? screen_setup[7] : 1.0f;
+    mouse_pos[0] = static_cast<float>(win_x) / scale - window_rect[0] - screen_setup[5];
+    mouse_pos[1] = static_cast<float>(xwin_size[1] - win_y) / scale - window_rect[1];
+}
+
 void update_mouse_position() {
     Window root = 0, child = 0;
     int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
     unsigned int buttons = 0;
     if (!XQueryPointer(x_display, x_window, &root, &child, &root_x, &root_y, &win_x, &win_y, &buttons)) return;
-    const float scale = screen_setup[7] > 0 ? screen_setup[7] : 1.0f;
-    mouse_pos[0] = static_cast<float>(win_x) / scale - window_rect[0] - screen_setup[5];
-    mouse_pos[1] = static_cast<float>(xwin_size[1] - win_y) / scale - window_rect[1];
+    set_mouse_position(win_x, win_y);
 }
 }  // namespace
 
@@ -122,6 +126,10 @@ void MACIBM_handle_xevent(void* xevent) {
         JOY_fire_up();
         break;
     case ButtonPress:
+        // The click lands where the button went down. A motion handled earlier in the same frame
+        // queried the pointer as it is now, which may already have moved on: a click followed at
+        // once by a move away would otherwise hit whatever lies under the pointer's later place.
+        if (event.xbutton.window == x_window) set_mouse_position(event.xbutton.x, event.xbutton.y);
         mouse_clicked = 1;
         MACIBM_handleclick(0);
         break;

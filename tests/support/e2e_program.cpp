@@ -207,6 +207,18 @@ void Program::key(KeySym symbol) {
     XFlush(d);
 }
 
+void Program::key_down(KeySym symbol) {
+    Display* d = server_.display();
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, symbol), True, 0);
+    XFlush(d);
+}
+
+void Program::key_up(KeySym symbol) {
+    Display* d = server_.display();
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, symbol), False, 0);
+    XFlush(d);
+}
+
 void Program::panel_to_screen(float x, float y, int& sx, int& sy) const {
     sx = static_cast<int>(x + static_cast<float>(window_width_ - 1024) / 2.0f);
     sy = static_cast<int>(static_cast<float>(window_height_) - y);

@@ -100,6 +100,9 @@ public:
 
     // Keys by X key symbol, through XTest (press and release).
     void key(KeySym symbol);
+    // A key pressed and held until key_up, as a player holds the fire key.
+    void key_down(KeySym symbol);
+    void key_up(KeySym symbol);
     // The pointer to a position in panel units of the flight screen (y up, the 1024 x 768 logical
     // screen centred on the window's bottom edge), and a click of button 1 there.
     void move_to_panel(float x, float y);

@@ -30,45 +30,72 @@ int add_part(ShipDesign& d, int kind, const char* name, Vec loc) {
     return p;
 }
 
-void octo_body(ShipDesign& d, const char* name, Vec loc, float w, float h, float l, bool dock) {
+// The record holds an octo body's half width, half height and half length (the model draws
+// it from -size to +size on each axis); the helper takes the whole dimensions.
+void octo_body(ShipDesign& d, const char* name, Vec loc, float width, float height, float length, float lon_taper,
+               float lat_taper) {
     const int p = add_part(d, PART_OCTO_BODY, name, loc);
-    d.part_size[p][0] = w, d.part_size[p][1] = h, d.part_size[p][2] = l;
-    d.part_dock[p] = dock;
+    d.part_size[p][0] = width / 2, d.part_size[p][1] = height / 2, d.part_size[p][2] = length / 2;
+    d.part_lon_taper[p] = lon_taper;
+    d.part_lat_taper[p] = lat_taper;
 }
 
-void cylinder(ShipDesign& d, const char* name, Vec loc, float radius, float semi_length, float pitch, bool caps) {
+// A cylinder along the ship's z axis.
+void cylinder(ShipDesign& d, const char* name, Vec loc, float radius, float length, bool caps) {
     const int p = add_part(d, PART_PLAIN_CYLINDER, name, loc);
     d.part_radius[p] = radius;
-    d.part_semi_length[p] = semi_length;
-    d.part_pitch[p] = pitch;
+    d.part_semi_length[p] = length / 2;
     d.part_endcap[p] = caps;
 }
 
-void wing(ShipDesign& d, const char* name, Vec loc, float w, float h, float l, float roll) {
-    const int p = add_part(d, PART_WING, name, loc);
-    d.part_size[p][0] = w, d.part_size[p][1] = h, d.part_size[p][2] = l;
-    d.part_roll[p] = roll;
+enum class Side { left, right, up, down };
+
+// A wing is drawn as a slab rising from its root at part_loc: part_size holds the half
+// thickness, the span and the half chord, and it stands upright until rolled. Rolling it by
+// -90 or +90 degrees lays it out to the left or right; `cant` tilts it up from there.
+void wing(ShipDesign& d, const char* name, Vec root, float span, float chord, float thickness, Side side,
+          float cant = 0) {
+    const int p = add_part(d, PART_WING, name, root);
+    d.part_size[p][0] = thickness / 2, d.part_size[p][1] = span, d.part_size[p][2] = chord / 2;
+    switch (side) {
+        case Side::left: d.part_roll[p] = -90 + cant; break;
+        case Side::right: d.part_roll[p] = 90 - cant; break;
+        case Side::up: d.part_roll[p] = cant; break;
+        case Side::down: d.part_roll[p] = 180 + cant; break;
+    }
 }
 
-void bridge(ShipDesign& d, const char* name, Vec loc, float radius, float semi_length) {
+// A bridge (canopy or command deck) along z, its ends tapered, its middle glazed.
+void bridge(ShipDesign& d, const char* name, Vec loc, float radius, float length, float lon_taper, float lat_taper) {
     const int p = add_part(d, PART_BRIDGE, name, loc);
     d.part_radius[p] = radius;
-    d.part_semi_length[p] = semi_length;
+    d.part_semi_length[p] = length / 2;
+    d.part_lon_taper[p] = lon_taper;
+    d.part_lat_taper[p] = lat_taper;
 }
 
-void girder(ShipDesign& d, const char* name, Vec loc, float separation, float semi_length, float heading) {
+// A truss along z, or along x when `across` is set.
+void girder(ShipDesign& d, const char* name, Vec loc, float separation, float length, bool across, bool tunnel) {
     const int p = add_part(d, PART_FULL_GIRDER, name, loc);
     d.part_separation[p] = separation;
-    d.part_semi_length[p] = semi_length;
+    d.part_semi_length[p] = length / 2;
     d.part_radius[p] = 0.1f * separation;
-    d.part_heading[p] = heading;
-    d.part_tunnel[p] = 1;
+    d.part_heading[p] = across ? 90.0f : 0.0f;
+    d.part_tunnel[p] = tunnel;
 }
 
-void semi_sphere(ShipDesign& d, const char* name, Vec loc, float radius, float pitch) {
+// A single beam along z: gun barrels, antennae.
+void beam(ShipDesign& d, const char* name, Vec loc, float half_width, float length) {
+    const int p = add_part(d, PART_SINGLE_GIRDER, name, loc);
+    d.part_radius[p] = half_width;
+    d.part_semi_length[p] = length / 2;
+}
+
+// A dome's pole points along +z (aft) as drawn; a nose or an intake turns it to face forward.
+void dome(ShipDesign& d, const char* name, Vec loc, float radius, bool facing_forward) {
     const int p = add_part(d, PART_SEMI_SPHERE, name, loc);
     d.part_radius[p] = radius;
-    d.part_pitch[p] = pitch;
+    d.part_heading[p] = facing_forward ? 180.0f : 0.0f;
 }
 
 void engine(ShipDesign& d, int slot, int kind, int dir, float thrust, Vec loc) {
@@ -79,11 +106,12 @@ void engine(ShipDesign& d, int slot, int kind, int dir, float thrust, Vec loc) {
     set3(d.engine_loc[slot], loc);
 }
 
-// Eight trio thrusters, one at each corner of the box of half sizes (a, b, c); each pushes
-// towards the ship on all three axes, so together they turn and slide the ship every way.
-void corner_trios(ShipDesign& d, int kind, float thrust, float a, float b, float c) {
+// Eight trio thrusters, one at each corner of the box of half sizes (a, b) between z_front and
+// z_rear; each pushes towards the ship on all three axes, so together they turn and slide the
+// ship every way.
+void corner_trios(ShipDesign& d, int kind, float thrust, float a, float b, float z_front, float z_rear) {
     for (int code = 0; code < 8; ++code) {
-        const Vec at = {(code & 1) ? a : -a, (code & 2) ? b : -b, (code & 4) ? c : -c};
+        const Vec at = {(code & 1) ? a : -a, (code & 2) ? b : -b, (code & 4) ? z_rear : z_front};
         engine(d, code, kind, code, thrust, at);
     }
 }
@@ -144,25 +172,39 @@ constexpr int resist_o_jet = 7, water_rocket = 4, gas_core = 5, liquid_hydrogen 
 
 }  // namespace
 
+// Forward is -z. The chase camera sits 1.5 bounding radii behind the ship with a 10 m near plane,
+// so each design keeps its engines and their flames within 1.5 R - 10 m of its origin; the wing
+// panels and tip rails are parts of their own so that the design check's extents (part centres
+// plus their equal-area radii) reach out to the real wing tips.
+
 void design_hornet(ShipDesign& d) {
-    d.view_point[0] = 0, d.view_point[1] = 1.2f, d.view_point[2] = -5.0f;
-    octo_body(d, "fuselage", {0, 0, 0}, 2.4f, 1.8f, 12.0f, false);
-    bridge(d, "canopy", {0, 1.0f, -4.0f}, 0.9f, 1.5f);
-    wing(d, "left wing", {-3.2f, 0, 2.0f}, 4.0f, 0.25f, 4.5f, 0);
-    wing(d, "right wing", {3.2f, 0, 2.0f}, 4.0f, 0.25f, 4.5f, 0);
-    cylinder(d, "left engine pod", {-1.6f, 0, 5.5f}, 0.7f, 1.5f, 0, true);
-    cylinder(d, "right engine pod", {1.6f, 0, 5.5f}, 0.7f, 1.5f, 0, true);
-    semi_sphere(d, "nose cone", {0, 0, -6.0f}, 1.1f, 0);
+    d.view_point[0] = 0, d.view_point[1] = 1.15f, d.view_point[2] = -5.6f;
+    octo_body(d, "fuselage", {0, 0, -2.5f}, 2.6f, 2.0f, 19.0f, 0.6f, 0.35f);
+    dome(d, "radome", {0, 0, -12.0f}, 0.45f, true);
+    bridge(d, "canopy", {0, 0.95f, -5.6f}, 0.65f, 3.6f, 0.55f, 0.3f);
+    wing(d, "left wing", {-1.2f, -0.2f, 1.2f}, 5.6f, 6.0f, 0.3f, Side::left);
+    wing(d, "right wing", {1.2f, -0.2f, 1.2f}, 5.6f, 6.0f, 0.3f, Side::right);
+    wing(d, "left outer wing", {-6.7f, -0.2f, 1.9f}, 3.2f, 3.4f, 0.2f, Side::left);
+    wing(d, "right outer wing", {6.7f, -0.2f, 1.9f}, 3.2f, 3.4f, 0.2f, Side::right);
+    cylinder(d, "left tip rail", {-10.0f, -0.2f, 0.6f}, 0.22f, 3.0f, true);
+    cylinder(d, "right tip rail", {10.0f, -0.2f, 0.6f}, 0.22f, 3.0f, true);
+    cylinder(d, "left engine pod", {-1.9f, 0.0f, 2.25f}, 0.75f, 5.5f, true);
+    cylinder(d, "right engine pod", {1.9f, 0.0f, 2.25f}, 0.75f, 5.5f, true);
+    wing(d, "left fin", {-1.0f, 0.8f, 4.2f}, 2.6f, 3.0f, 0.16f, Side::up, -12.0f);
+    wing(d, "right fin", {1.0f, 0.8f, 4.2f}, 2.6f, 3.0f, 0.16f, Side::up, 12.0f);
+    beam(d, "laser barrel", {0, -0.3f, -13.0f}, 0.09f, 4.0f);
+    cylinder(d, "torpedo tube", {0, -0.75f, -9.0f}, 0.3f, 2.4f, true);
 
-    corner_trios(d, resist_o_jet, 20000, 1.6f, 1.0f, 5.0f);
-    engine(d, 10, water_rocket, THRUST_MAIN_FORWARD, 250000, {-1.6f, 0, 7.0f});
-    engine(d, 11, water_rocket, THRUST_MAIN_FORWARD, 250000, {1.6f, 0, 7.0f});
-    engine(d, 12, water_rocket, THRUST_MAIN_REVERSE, 100000, {0, 0, -6.0f});
-    tank(d, 0, water_rocket, 0.8f, 3.0f, {-0.8f, 0, 1.5f});
-    tank(d, 1, water_rocket, 0.8f, 3.0f, {0.8f, 0, 1.5f});
+    corner_trios(d, resist_o_jet, 20000, 1.3f, 1.0f, -5.0f, 5.0f);
+    engine(d, 10, water_rocket, THRUST_MAIN_FORWARD, 250000, {-1.9f, 0.0f, 5.0f});
+    engine(d, 11, water_rocket, THRUST_MAIN_FORWARD, 250000, {1.9f, 0.0f, 5.0f});
+    engine(d, 12, water_rocket, THRUST_MAIN_REVERSE, 50000, {-1.9f, 0.0f, -0.5f});
+    engine(d, 13, water_rocket, THRUST_MAIN_REVERSE, 50000, {1.9f, 0.0f, -0.5f});
+    tank(d, 0, water_rocket, 0.6f, 4.0f, {-0.6f, -0.1f, 0.0f});
+    tank(d, 1, water_rocket, 0.6f, 4.0f, {0.6f, -0.1f, 0.0f});
 
-    laser(d, 0, {0, -0.6f, -6.5f}, 5000);
-    torpedo_tube(d, 1, {0, -0.9f, -5.0f}, 5.0f);
+    laser(d, 0, {0, -0.3f, -15.0f}, 5000);
+    torpedo_tube(d, 1, {0, -0.75f, -10.2f}, 5.0f);
     d.torpedo_count = 12;
 
     stability(d, {60.0f, 0.1f, 20.0f, 0.5f, 20000.0f, 400.0f, 0.2f, 1.0f});
@@ -170,34 +212,38 @@ void design_hornet(ShipDesign& d) {
 }
 
 void design_agamemnon(ShipDesign& d) {
-    d.view_point[0] = 0, d.view_point[1] = 9.0f, d.view_point[2] = -38.0f;
-    octo_body(d, "hull", {0, 0, 0}, 14.0f, 10.0f, 80.0f, true);
-    octo_body(d, "command deck", {0, 7.0f, -30.0f}, 8.0f, 4.0f, 14.0f, false);
-    bridge(d, "bridge", {0, 9.5f, -36.0f}, 3.0f, 4.0f);
-    girder(d, "port girder", {-10.0f, 0, 10.0f}, 3.0f, 30.0f, 0);
-    girder(d, "starboard girder", {10.0f, 0, 10.0f}, 3.0f, 30.0f, 0);
-    cylinder(d, "port engine", {-10.0f, 0, 42.0f}, 4.0f, 6.0f, 0, true);
-    cylinder(d, "starboard engine", {10.0f, 0, 42.0f}, 4.0f, 6.0f, 0, true);
-    cylinder(d, "dorsal engine", {0, 6.0f, 42.0f}, 4.0f, 6.0f, 0, true);
-    cylinder(d, "ventral engine", {0, -6.0f, 42.0f}, 4.0f, 6.0f, 0, true);
-    semi_sphere(d, "prow", {0, 0, -40.0f}, 6.0f, 0);
-    wing(d, "port radiator", {-12.0f, 0, 20.0f}, 10.0f, 0.4f, 20.0f, 0);
-    wing(d, "starboard radiator", {12.0f, 0, 20.0f}, 10.0f, 0.4f, 20.0f, 0);
+    d.view_point[0] = 0, d.view_point[1] = 16.0f, d.view_point[2] = 6.0f;
+    octo_body(d, "hull", {0, 0, 0}, 24.0f, 16.0f, 120.0f, 0.8f, 0.6f);
+    dome(d, "prow", {0, 0, -60.0f}, 5.0f, true);
+    octo_body(d, "superstructure", {0, 10.0f, 18.0f}, 10.0f, 6.0f, 26.0f, 0.7f, 0.6f);
+    bridge(d, "bridge", {0, 14.0f, 10.0f}, 2.5f, 10.0f, 0.6f, 0.4f);
+    girder(d, "forward spar", {0, 0, -20.0f}, 2.0f, 30.0f, true, false);
+    girder(d, "aft spar", {0, 0, 30.0f}, 2.0f, 30.0f, true, false);
+    octo_body(d, "port sponson", {-17.0f, 0, 10.0f}, 8.0f, 8.0f, 80.0f, 0.8f, 0.5f);
+    octo_body(d, "starboard sponson", {17.0f, 0, 10.0f}, 8.0f, 8.0f, 80.0f, 0.8f, 0.5f);
+    wing(d, "port radiator", {-17.0f, 4.0f, 14.0f}, 12.0f, 30.0f, 0.5f, Side::up);
+    wing(d, "starboard radiator", {17.0f, 4.0f, 14.0f}, 12.0f, 30.0f, 0.5f, Side::up);
+    wing(d, "keel", {0, -8.0f, 20.0f}, 6.0f, 40.0f, 0.6f, Side::down);
+    cylinder(d, "engine block", {0, 0, 56.0f}, 7.0f, 8.0f, true);
+    beam(d, "port laser", {-3.0f, -4.0f, -60.0f}, 0.4f, 12.0f);
+    beam(d, "starboard laser", {3.0f, -4.0f, -60.0f}, 0.4f, 12.0f);
+    cylinder(d, "port tube", {-17.0f, 0, -32.0f}, 1.2f, 6.0f, true);
+    cylinder(d, "starboard tube", {17.0f, 0, -32.0f}, 1.2f, 6.0f, true);
 
-    corner_trios(d, plasma, 3000000, 7.0f, 5.0f, 38.0f);
-    engine(d, 10, gas_core, THRUST_MAIN_FORWARD, 1500000, {-10.0f, 0, 48.0f});
-    engine(d, 11, gas_core, THRUST_MAIN_FORWARD, 1500000, {10.0f, 0, 48.0f});
-    engine(d, 12, gas_core, THRUST_MAIN_FORWARD, 1500000, {0, 6.0f, 48.0f});
-    engine(d, 13, gas_core, THRUST_MAIN_FORWARD, 1500000, {0, -6.0f, 48.0f});
-    engine(d, 14, gas_core, THRUST_MAIN_REVERSE, 1500000, {-6.0f, 0, -40.0f});
-    engine(d, 15, gas_core, THRUST_MAIN_REVERSE, 1500000, {6.0f, 0, -40.0f});
+    corner_trios(d, plasma, 3000000, 12.0f, 8.0f, -50.0f, 50.0f);
+    engine(d, 10, gas_core, THRUST_MAIN_FORWARD, 1500000, {-17.0f, 0, 50.0f});
+    engine(d, 11, gas_core, THRUST_MAIN_FORWARD, 1500000, {17.0f, 0, 50.0f});
+    engine(d, 12, gas_core, THRUST_MAIN_FORWARD, 1500000, {-3.5f, 0, 60.0f});
+    engine(d, 13, gas_core, THRUST_MAIN_FORWARD, 1500000, {3.5f, 0, 60.0f});
+    engine(d, 14, gas_core, THRUST_MAIN_REVERSE, 1500000, {-17.0f, 0, -30.0f + 3.0f});
+    engine(d, 15, gas_core, THRUST_MAIN_REVERSE, 1500000, {17.0f, 0, -30.0f + 3.0f});
     for (int k = 0; k < 2; ++k) tank(d, k, gas_core, 3.5f, 14.0f, {k == 0 ? -4.0f : 4.0f, 0, 8.0f});
     tank(d, 2, liquid_hydrogen, 2.5f, 6.0f, {0, 0, -14.0f});
 
-    laser(d, 0, {-2.0f, -4.0f, -44.0f}, 8000);
-    laser(d, 1, {2.0f, -4.0f, -44.0f}, 8000);
-    torpedo_tube(d, 2, {-3.0f, 0, -42.0f}, 10.0f);
-    torpedo_tube(d, 3, {3.0f, 0, -42.0f}, 10.0f);
+    laser(d, 0, {-3.0f, -4.0f, -66.0f}, 8000);
+    laser(d, 1, {3.0f, -4.0f, -66.0f}, 8000);
+    torpedo_tube(d, 2, {-17.0f, 0, -35.0f}, 10.0f);
+    torpedo_tube(d, 3, {17.0f, 0, -35.0f}, 10.0f);
     d.torpedo_count = 40;
 
     stability(d, {20.0f, 0.1f, 10.0f, 0.3f, 20000.0f, 250.0f, 0.1f, 1.0f});
@@ -205,14 +251,21 @@ void design_agamemnon(ShipDesign& d) {
 }
 
 void design_default(ShipDesign& d) {
-    d.view_point[0] = 0, d.view_point[1] = 1.5f, d.view_point[2] = -4.0f;
-    cylinder(d, "body", {0, 0, 0}, 2.0f, 5.0f, 90.0f, true);
-    bridge(d, "cabin", {0, 1.8f, -3.0f}, 1.0f, 1.5f);
-    corner_trios(d, resist_o_jet, 15000, 2.0f, 2.0f, 4.5f);
-    engine(d, 10, liquid_hydrogen, THRUST_MAIN_FORWARD, 200000, {0, 0, 5.5f});
-    engine(d, 11, liquid_hydrogen, THRUST_MAIN_REVERSE, 60000, {0, 0, -5.5f});
-    tank(d, 0, liquid_hydrogen, 1.6f, 4.0f, {0, 0, 1.0f});
-    laser(d, 0, {0, -1.0f, -5.5f}, 3000);
+    d.view_point[0] = 0, d.view_point[1] = 2.6f, d.view_point[2] = -6.0f;
+    cylinder(d, "body", {0, 0, -2.5f}, 2.2f, 14.0f, true);
+    dome(d, "nose", {0, 0, -9.5f}, 2.2f, true);
+    bridge(d, "cabin", {0, 2.1f, -5.5f}, 1.1f, 4.0f, 0.6f, 0.5f);
+    girder(d, "cross beam", {0, 0, 1.0f}, 0.8f, 9.0f, true, false);
+    cylinder(d, "left engine pod", {-5.0f, 0, 0.75f}, 1.4f, 6.5f, true);
+    cylinder(d, "right engine pod", {5.0f, 0, 0.75f}, 1.4f, 6.5f, true);
+    dome(d, "left pod nose", {-5.0f, 0, -2.5f}, 1.4f, true);
+    dome(d, "right pod nose", {5.0f, 0, -2.5f}, 1.4f, true);
+    corner_trios(d, resist_o_jet, 15000, 2.2f, 2.2f, -4.5f, 4.5f);
+    engine(d, 10, liquid_hydrogen, THRUST_MAIN_FORWARD, 50000, {-5.0f, 0, 4.0f});
+    engine(d, 11, liquid_hydrogen, THRUST_MAIN_FORWARD, 50000, {5.0f, 0, 4.0f});
+    engine(d, 12, liquid_hydrogen, THRUST_MAIN_REVERSE, 40000, {0, 0, -11.7f});
+    tank(d, 0, liquid_hydrogen, 1.6f, 6.0f, {0, 0, -2.5f});
+    laser(d, 0, {0, -1.0f, -11.5f}, 3000);
     stability(d, {40.0f, 0.1f, 10.0f, 0.5f, 20000.0f, 250.0f, 0.2f, 1.0f});
     masses(d, 10000, 500);
 }

@@ -1,0 +1,178 @@
+// End to end: the boxes of the real program. The start-up notice closes on a click on its button
+// (and only there); a fatal error raised once the interface is up is drawn, logged, waits for the
+// player and then ends the run abnormally without writing the preference files.
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <X11/keysym.h>
+
+#include "support/e2e_program.h"
+
+namespace {
+namespace fs = std::filesystem;
+using e2e::Program;
+using e2e::RunFolder;
+using e2e::XServer;
+
+constexpr double start_timeout = 60;  // sanitizer builds start slowly
+
+// The alert box (400 x 220) stands centred in the logical screen, its button centred 18 units
+// above its bottom edge.
+constexpr float box_left = 312, box_bottom = 274, box_right = 712, box_top = 494;
+constexpr float button_x = 512, button_y = 292;
+
+int changed_pixels(const e2e::Screenshot& a, const e2e::Screenshot& b, int x0, int y0, int x1, int y1) {
+    int changed = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++changed;
+    return changed;
+}
+
+class Alerts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+    }
+    std::string diagnostics() const {
+        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
+    }
+    void start() {
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout)) << diagnostics();
+        ASSERT_TRUE(program.wait_for_window(10).has_value()) << diagnostics();
+        program.panel_to_screen(box_left, box_top, x0, y0);
+        program.panel_to_screen(box_right, box_bottom, x1, y1);
+    }
+    // Polls until a box stands in the middle of the screen: lit, with light text on its panel.
+    std::optional<e2e::Screenshot> wait_for_box(const std::string& name) {
+        std::optional<e2e::Screenshot> shot;
+        const bool shown = e2e::wait_until(
+            [&] {
+                shot = program.screenshot(folder.path() / name);
+                return shot && shot->brightest(x0 + 10, y0 + 30, x1 - 10, y1 - 40) > 150;
+            },
+            20, 0.3);
+        if (!shown) return std::nullopt;
+        return shot;
+    }
+    bool preference_files_exist() const {
+        return fs::exists(folder.resolution_file()) || fs::exists(folder.resources() / "Preferences" / "Astrelle.prf");
+    }
+
+    XServer server;
+    RunFolder folder{ASTRELLE_RES_ROOT};
+    Program program{server, folder, ASTRELLE_BINARY};
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the box on the screen
+};
+
+TEST_F(Alerts, NoticeClosesOnAClickOnItsButtonOnly) {
+    start();
+    const auto notice = wait_for_box("notice.ppm");
+    ASSERT_TRUE(notice.has_value()) << "the notice never showed" << diagnostics();
+
+    // A click on the box beside the button leaves the notice waiting.
+    program.click_panel(button_x - 150, button_y + 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    program.move_to_panel(button_x - 150, button_y + 100);
+    const auto still = program.screenshot(folder.path() / "still.ppm");
+    ASSERT_TRUE(still.has_value());
+    // Only the button may change its look under the pointer; the rest of the box stands.
+    int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+    program.panel_to_screen(box_left, box_top, bx0, by0);
+    program.panel_to_screen(box_right, button_y + 20, bx1, by1);
+    EXPECT_EQ(changed_pixels(*notice, *still, bx0, by0, bx1, by1), 0) << "a click beside the button closed it";
+    ASSERT_TRUE(program.running()) << diagnostics();
+
+    // On its button the notice gives way to the flight screen.
+    program.click_panel(button_x, button_y);
+    const int box_pixels = (x1 - x0) * (y1 - y0);
+    std::optional<e2e::Screenshot> flight;
+    EXPECT_TRUE(e2e::wait_until(
+        [&] {
+            flight = program.screenshot(folder.path() / "flight.ppm");
+            return flight && changed_pixels(*notice, *flight, x0, y0, x1, y1) > box_pixels / 4;
+        },
+        30, 0.3))
+        << "the notice did not close on its button" << diagnostics();
+    ASSERT_TRUE(program.running()) << diagnostics();
+
+    program.signal(SIGTERM);
+    const auto status = program.wait_exit(30);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << diagnostics();
+}
+
+// A region that asks for one hoop more than the object table holds.
+std::string overfull_region() {
+    std::ostringstream text;
+    text << "I\n1 version\n";
+    for (int i = 0; i < 10000; ++i) text << "HOOP 0 0 " << -400 - 10 * i << " 0 0 0 50\n";
+    text << "END\n";
+    return text.str();
+}
+
+TEST_F(Alerts, FatalErrorAfterStartUpIsDrawnLoggedAndEndsTheRunWithoutSaving) {
+    folder.write("Astrelle Resources/regions/default.reg", overfull_region());
+    start();
+    ASSERT_TRUE(wait_for_box("notice.ppm").has_value()) << diagnostics();
+    program.key(XK_Return);  // the notice; the region loads after it
+
+    ASSERT_TRUE(program.wait_for_log("Too many objects!", 30)) << diagnostics();
+    // The entry: the source and line, then the four lines of the alert.
+    const std::string log = folder.read("Error.out");
+    const std::size_t entry = log.find("file: init, line: ");
+    ASSERT_NE(entry, std::string::npos) << log;
+    std::istringstream lines(log.substr(entry));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_GT(line.size(), std::string("file: init, line: ").size()) << "no line number: " << line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Too many objects!");
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(std::getline(lines, line)) << "the entry has fewer than four lines";
+        EXPECT_EQ(line, "") << "line " << k + 2;
+    }
+
+    // The box is drawn with its one line of text (the notice before it had four) and waits for
+    // the player; nothing is saved meanwhile.
+    int lx0 = 0, l1y0 = 0, lx1 = 0, l1y1 = 0, l3y0 = 0, l3y1 = 0;
+    program.panel_to_screen(box_left + 5, box_bottom + 200, lx0, l1y0);
+    program.panel_to_screen(box_right - 5, box_bottom + 170, lx1, l1y1);
+    program.panel_to_screen(box_left + 5, box_bottom + 120, lx0, l3y0);
+    program.panel_to_screen(box_right - 5, box_bottom + 85, lx1, l3y1);
+    std::optional<e2e::Screenshot> box;
+    EXPECT_TRUE(e2e::wait_until(
+        [&] {
+            box = program.screenshot(folder.path() / "fatal.ppm");
+            return box && box->brightest(lx0, l1y0, lx1, l1y1) > 150 && box->brightest(lx0, l3y0, lx1, l3y1) < 100;
+        },
+        20, 0.3))
+        << "the fatal alert was not drawn" << diagnostics();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.running()) << "the run ended before the alert was accepted" << diagnostics();
+    EXPECT_FALSE(preference_files_exist());
+
+    // Accepting it ends the run by abort, without writing either preference file.
+    program.key(XK_Return);
+    const auto status = program.wait_exit(30);
+    ASSERT_TRUE(status.has_value()) << "still running after the fatal alert was accepted" << diagnostics();
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "exited with " << (WIFEXITED(*status) ? WEXITSTATUS(*status) : -1)
+                                      << diagnostics();
+    EXPECT_EQ(WTERMSIG(*status), SIGABRT);
+    EXPECT_FALSE(preference_files_exist()) << "a fatal error saved the preferences";
+    // The box was drawn, so nothing went to standard output.
+    EXPECT_EQ(program.output().find("Corvane Error:"), std::string::npos) << program.output();
+}
+
+}  // namespace
