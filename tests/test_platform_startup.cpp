@@ -1,5 +1,6 @@
 // Start-up's pieces that need no window: panel geometry from the window size, the resolution file's
 // size corrections, and the OpenGL capability flags and report.
+#include <utility>
 #include <unistd.h>
 
 #include <filesystem>
@@ -92,6 +93,14 @@ TEST(GlCapabilities, FlagsComeFromTheVersionAndExtensionStrings) {
     EXPECT_EQ(caps.found_opengl_12, 1);
     EXPECT_EQ(caps.found_clamp_SGI, 1);
     EXPECT_EQ(caps.found_mul_tex, 0);
+}
+
+TEST(GlCapabilities, EdgeClampIsCoreFromVersionOnePointTwo) {
+    const std::pair<const char*, int> cases[] = {
+        {"1.1 Mesa", 0}, {"1.2", 1}, {"1.5.0 NVIDIA", 1}, {"2.1 Mesa 22.3.6", 1},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", 1}, {"", 0}, {"garbage", 0},
+    };
+    for (const auto& [version, expected] : cases) EXPECT_EQ(version_has_edge_clamp(version), expected) << version;
 }
 
 TEST(GlCapabilities, ReportHasItsExactLabels) {

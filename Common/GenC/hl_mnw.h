@@ -159,6 +159,8 @@ struct gl_capabilities {
 };
 // Fills the flags from the version and extension strings.
 void compute_gl_flags(gl_capabilities& caps);
+// Edge clamping is core from OpenGL 1.2 on, so any later version has it without the extension.
+int version_has_edge_clamp(const std::string& version);
 void write_gl_report(std::ostream& out, const gl_capabilities& caps);
 // SIGTERM and SIGINT end the run as a quit does: the loop stops and shuts down in order.
 void install_quit_signals();

@@ -1,5 +1,6 @@
 // Start-up and shut-down of the platform: cleared tables, logs, paths, the worker, the window and
 // its OpenGL context, the capability report, the sprite sheet, language, sound and joysticks.
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -106,7 +107,8 @@ void report_gl_capabilities() {
     caps.iso_filtering = iso;
     caps.texture_size = size;
 
-    has_edge_clamp = caps.found_opengl_12 || caps.found_clamp_SGI || caps.found_clamp_ARB;
+    // The report keeps its 1.2-to-1.5 flag; the clamp itself is there on every version from 1.2.
+    has_edge_clamp = version_has_edge_clamp(caps.version) || caps.found_clamp_SGI || caps.found_clamp_ARB;
     num_tex_units = caps.tex_units;
     max_iso_filtering = caps.iso_filtering;
     max_texture_size = caps.texture_size;
@@ -168,6 +170,12 @@ void set_panel_geometry(int width, int height) {
     screen_setup[9] = 0;
     screen_setup[10] = 1024 + x_offset;
     screen_setup[11] = static_cast<float>(height);
+}
+
+int version_has_edge_clamp(const std::string& version) {
+    int major = 0, minor = 0;
+    if (std::sscanf(version.c_str(), "%d.%d", &major, &minor) != 2) return 0;
+    return major > 1 || (major == 1 && minor >= 2) ? 1 : 0;
 }
 
 void compute_gl_flags(gl_capabilities& caps) {
@@ -263,8 +271,8 @@ void MACIBM_startup() {
     load_language_resources();
     MACIBM_alert(0, "Welcome to Astrelle, Version 1.40: spaceflight and ship battles with a ship designer.",
                  "Astrelle is free software: you may use, share and change it.",
-                 "To start flying, accept this notice with Return or the button: your ship waits in the region "
-                 "\"default.reg\".",
+                 "To start flying, accept this notice with Return or the button: your fighter waits at the start "
+                 "of the course, with an enemy warship nearby.",
                  "Move the mouse to the top of the screen for the menus; Tab shows the flight keys.", ALERT_NOTICE,
                  unit_name, __LINE__);
 
