@@ -18,6 +18,8 @@
 
 #include "support/e2e_program.h"
 
+using e2e::changed_pixels;
+
 namespace {
 using e2e::Program;
 using e2e::RunFolder;
@@ -149,15 +151,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Resolution,
                          ::testing::Values(ResolutionCase{"larger_screen", 1280, 1024, 1280, 1024},
                                            ResolutionCase{"too_small", 800, 600, 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Pixels that differ between two pictures of the same size, within a rectangle.
-int changed_pixels(const e2e::Screenshot& a, const e2e::Screenshot& b, int x0, int y0, int x1, int y1) {
-    int changed = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++changed;
-    return changed;
-}
 
 TEST_F(EndToEnd, LeavesTheNoticeForTheFlightScreen) {
     start_to_notice();

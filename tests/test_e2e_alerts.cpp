@@ -18,6 +18,8 @@
 
 #include "support/e2e_program.h"
 
+using e2e::changed_pixels;
+
 namespace {
 namespace fs = std::filesystem;
 using e2e::Program;
@@ -30,14 +32,6 @@ constexpr double start_timeout = 60;  // sanitizer builds start slowly
 // above its bottom edge.
 constexpr float box_left = 312, box_bottom = 274, box_right = 712, box_top = 494;
 constexpr float button_x = 512, button_y = 292;
-
-int changed_pixels(const e2e::Screenshot& a, const e2e::Screenshot& b, int x0, int y0, int x1, int y1) {
-    int changed = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++changed;
-    return changed;
-}
 
 class Alerts : public ::testing::Test {
 protected:

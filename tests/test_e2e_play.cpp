@@ -24,6 +24,8 @@
 
 #include <X11/keysym.h>
 
+using e2e::changed_pixels;
+
 namespace {
 namespace fs = std::filesystem;
 using e2e::Program;
@@ -33,14 +35,6 @@ using e2e::XServer;
 constexpr double start_timeout = 60;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-int changed_pixels(const e2e::Screenshot& a, const e2e::Screenshot& b, int x0, int y0, int x1, int y1) {
-    int changed = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++changed;
-    return changed;
-}
 
 // Red pixels (the laser beam's colour) within a rectangle of screen pixels.
 int red_pixels(const e2e::Screenshot& s, int x0, int y0, int x1, int y1) {

@@ -1,5 +1,6 @@
 #include "e2e_program.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -120,6 +121,14 @@ RunFolder::~RunFolder() {
 }
 
 // ---- Screenshot --------------------------------------------------------------------------------
+int changed_pixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+    int changed = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++changed;
+    return changed;
+}
+
 int Screenshot::brightest(int x0, int y0, int x1, int y1) const {
     int best = 0;
     for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
