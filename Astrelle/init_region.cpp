@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Astrelle/app_state.h"
@@ -19,7 +20,9 @@ float read_number(std::ifstream& in, const std::string& path) {
     double v = 0;
     in >> v;
     file_scan_ok(path);  // a number that cannot be read stops the program
-    return static_cast<float>(v);
+    // Beyond the float range the conversion would be undefined: take the largest float instead.
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -largest, largest));
 }
 
 void skip_rest_of_line(std::ifstream& in) {
@@ -71,7 +74,9 @@ void load_region() {
     char token[token_capacity + 1];
     float v[7];
     while (true) {
-        if (!read_token(token, token_capacity, 0)) break;
+        // The file may end right after a keyword: it is still a record, whose numbers are missing.
+        const int more = read_token(token, token_capacity, 0);
+        if (!more && token[0] == '\0') break;
         check_text_length(token);
         std::string word = token;
         for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -247,6 +247,82 @@ TEST_F(CameraTest, PitchBeyondNinetyIsFoldedBack) {
     EXPECT_NEAR(eye_angles[2], 170, 1e-3);
 }
 
+// One press of a camera key from a known state: which camera moves, by how much, and what the
+// other views and windows leave alone (dt 0.02 s, orbit distance 50 m unless the case says).
+TEST_F(CameraTest, CameraKeysSteerEachViewByItsOwnRule) {
+    struct key_case {
+        const char* name;
+        int view;
+        int window;
+        int code;
+        float distance;
+        float azimuth, elevation, new_distance;
+        float free_x, free_y, free_z;
+        float zoom;
+    };
+    const float two_pi = static_cast<float>(2 * pi);
+    // Orbit rate 0.4 rad/s at any distance above 0.002 m; hat codes turn ten times as fast.
+    const key_case cases[] = {
+        {"orbit up", 910, 0, KEY_UP, 50, 1, 0.008f, 50, 0, 0, 0, 1},
+        {"orbit down", 911, 0, KEY_DOWN, 50, 1, -0.008f, 50, 0, 0, 0, 1},
+        {"orbit left", 910, 0, KEY_LEFT, 50, 1.008f, 0, 50, 0, 0, 0, 1},
+        {"orbit right", 999, 0, KEY_RIGHT, 50, 0.992f, 0, 50, 0, 0, 0, 1},
+        {"chase hat up", 909, 0, VIEW_KEY_HAT_UP, 50, 1, 0.08f, 50, 0, 0, 0, 1},
+        {"orbit hat left", 910, 0, VIEW_KEY_HAT_LEFT, 50, 1.08f, 0, 50, 0, 0, 0, 1},
+        {"orbit hat down", 910, 0, VIEW_KEY_HAT_DOWN, 50, 1, -0.08f, 50, 0, 0, 0, 1},
+        {"orbit hat right", 910, 0, VIEW_KEY_HAT_RIGHT, 50, 0.92f, 0, 50, 0, 0, 0, 1},
+        {"orbit rate at 0 m", 910, 0, KEY_UP, 0, 1, 0.08f, 0, 0, 0, 0, 1},
+        {"orbit rate at 1 mm", 910, 0, KEY_UP, 0.001f, 1,
+         (4 - 3.6f * std::sqrt(0.5f)) * 0.02f, 0.001f, 0, 0, 0, 1},
+        {"orbit zoom in", 909, 0, VIEW_KEY_ZOOM_IN, 50, 1, 0, 46, 0, 0, 0, 1},
+        {"orbit zoom out", 999, 0, VIEW_KEY_ZOOM_OUT, 50, 1, 0, 54, 0, 0, 0, 1},
+        // Spot camera, view heading 90 (sine 1, cosine 0) and pitch 0: 50 m/s.
+        {"spot left", 912, 0, KEY_LEFT, 50, 1, 0, 50, 0, 0, -1, 1},
+        {"spot right", 912, 0, KEY_RIGHT, 50, 1, 0, 50, 0, 0, 1, 1},
+        {"spot up", 912, 0, KEY_UP, 50, 1, 0, 50, 0, 1, 0, 1},
+        {"spot down", 912, 0, KEY_DOWN, 50, 1, 0, 50, 0, -1, 0, 1},
+        {"spot hat does nothing", 912, 0, VIEW_KEY_HAT_UP, 50, 1, 0, 50, 0, 0, 0, 1},
+        {"spot zooms the view", 912, 0, VIEW_KEY_ZOOM_IN, 50, 1, 0, 50, 0, 0, 0, 1.5f},
+        {"cockpit zoom out", 900, 0, VIEW_KEY_ZOOM_OUT, 50, 1, 0, 50, 0, 0, 0, 0.75f},
+        {"fly-by zoom in", 913, 0, VIEW_KEY_ZOOM_IN, 50, 1, 0, 50, 0, 0, 0, 1.5f},
+        {"cockpit arrow does nothing", 900, 0, KEY_UP, 50, 1, 0, 50, 0, 0, 0, 1},
+        {"reserved code does nothing", 910, 0, 50004, 50, 1, 0, 50, 0, 0, 0, 1},
+        {"designer window: nothing", 910, 1, KEY_UP, 50, 1, 0, 50, 0, 0, 0, 1},
+        {"designer window: no zoom", 900, 1, VIEW_KEY_ZOOM_IN, 50, 1, 0, 50, 0, 0, 0, 1},
+    };
+    for (const key_case& c : cases) {
+        current_window = c.window;
+        current_view = c.view;
+        orbit_distance = c.distance;
+        orbit_angles = {1, 0};
+        free_camera_pos = {0, 0, 0};
+        view_zoom = {1, 1};
+        view_attitude.heading = {90, 1, 0};
+        view_attitude.pitch = {0, 0, 1};
+        view_key(c.code);
+        EXPECT_NEAR(orbit_angles[0], c.azimuth, 1e-5) << c.name;
+        EXPECT_NEAR(orbit_angles[1], c.elevation, 1e-5) << c.name;
+        EXPECT_NEAR(orbit_distance, c.new_distance, 1e-4) << c.name;
+        EXPECT_NEAR(free_camera_pos[0], c.free_x, 1e-5) << c.name;
+        EXPECT_NEAR(free_camera_pos[1], c.free_y, 1e-5) << c.name;
+        EXPECT_NEAR(free_camera_pos[2], c.free_z, 1e-5) << c.name;
+        EXPECT_FLOAT_EQ(view_zoom[0], c.zoom) << c.name;
+        EXPECT_FLOAT_EQ(view_zoom[1], 1) << c.name;
+    }
+    // The azimuth stays within 0 .. 2 pi, the elevation within 0.45 pi either way.
+    current_window = 0;
+    current_view = 910;
+    orbit_distance = 50;
+    orbit_angles = {0, 0.45f * static_cast<float>(pi)};
+    view_key(KEY_RIGHT);
+    EXPECT_NEAR(orbit_angles[0], two_pi - 0.008f, 1e-5);
+    view_key(VIEW_KEY_HAT_UP);
+    EXPECT_NEAR(orbit_angles[1], 0.45 * pi, 1e-6);
+    orbit_angles[0] = two_pi;
+    view_key(KEY_LEFT);
+    EXPECT_NEAR(orbit_angles[0], 0.008f, 1e-5);
+}
+
 TEST(CombineAngles, ZeroOffsetsGiveTheEyeAttitude) {
     struct c3 {
         float h, p, r;

@@ -124,4 +124,89 @@ TEST_F(Draw2D, BackgroundFillsTheMarginOnlyInALargerWindow) {
     current_window = 0;
 }
 
+TEST_F(Draw2D, PanelProjectionZoomsAboutTheOriginAndTheScissorFollowsTheWindow) {
+    OGL_projection(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[2], 1024);
+    EXPECT_EQ(vp[3], 768);
+    // Twofold magnification about panel point (0, 0): (512, 384) lands on the window's far corner.
+    GLfloat m[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0] * 0 + m[12], -1.0f);
+    EXPECT_FLOAT_EQ(m[0] * 512 + m[12], 1.0f);
+    EXPECT_FLOAT_EQ(m[5] * 384 + m[13], 1.0f);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    OGL_projection(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+
+    window_rect[0] = 100;
+    window_rect[1] = 50;
+    OGL_clip_rect(10.5f, 20, 30.9f, 40);
+    window_rect[0] = window_rect[1] = 0;
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], 110);
+    EXPECT_EQ(box[1], 70);
+    EXPECT_EQ(box[2], 30);  // 141.4 - 110.5, truncated
+    EXPECT_EQ(box[3], 40);
+    OGL_clip_off();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+TEST_F(Draw2D, ColourRampStopsAndDiscEdges) {
+    const struct {
+        float v, r, g, b;
+    } ramp[] = {{-1, 0, 0, 0}, {0, 0, 0, 0}, {0.5f, 1, 1, 0}, {1, 0.8f, 0, 0.8f}, {2, 0.8f, 0, 0.8f},
+                {1.0f / 12, 0.5f, 0, 0}};
+    for (const auto& c : ramp) {
+        SCOPED_TRACE(c.v);
+        OGL_colour_ramp(c.v);
+        GLfloat now[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, now);
+        EXPECT_NEAR(now[0], c.r, 1e-5);
+        EXPECT_NEAR(now[1], c.g, 1e-5);
+        EXPECT_NEAR(now[2], c.b, 1e-5);
+        EXPECT_FLOAT_EQ(now[3], 1);
+    }
+    OGL_fill_disc(43, 500, 400, -3);
+    EXPECT_EQ(gl().count_ink(480, 380, 40, 40), 0);
+    OGL_fill_disc(43, 500, 400, 5);
+    const int disc = gl().count_ink(490, 390, 20, 20);
+    EXPECT_GT(disc, 60);  // about pi * 25
+    EXPECT_LT(disc, 121);
+}
+
+TEST_F(Draw2D, FaceNormalsAndTextureCoordinatesOfThe3DPrimitives) {
+    const struct {
+        float p0[3], p1[3], p2[3], n[3];
+    } cases[] = {
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}},   // (p2 - p1) x (p1 - p0)
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}},   // collinear corners
+        {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0, 1, 0}},   // one point
+        {{0, 0, 0}, {0, 0, 3}, {4, 0, 3}, {0, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        float n[3];
+        OGL_face_normal(c.p0, c.p1, c.p2, n);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(n[k], c.n[k]) << k;
+    }
+    // With no texture unit in use no coordinate is given; with one, the plain coordinate.
+    glTexCoord2f(0.25f, 0.75f);
+    set_gl_state(1, 1, 3, 4, 9, 11);
+    set_gl_state(1, 0, 3, 4, 9, 11);
+    ASSERT_EQ(tex_units_in_use, 0);
+    OGL_multi_texcoord(0.5f, 0.5f);
+    GLfloat st[4] = {};
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, st);
+    EXPECT_FLOAT_EQ(st[0], 0.25f);
+    set_gl_state(1, 1, 3, 4, 9, 11);
+    OGL_multi_texcoord(0.5f, 0.125f);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, st);
+    EXPECT_FLOAT_EQ(st[0], 0.5f);
+    EXPECT_FLOAT_EQ(st[1], 0.125f);
+}
+
 }  // namespace

@@ -176,6 +176,39 @@ TEST_F(PhysicsTest, TouchdownPushesBackAndAHardOneRestarts) {
     EXPECT_EQ(sim_time, before);
 }
 
+// The ground pushes out by the mass times (10 x depth - vertical speed); past 100 m/s^2 the
+// touchdown is too hard and the flight restarts.
+TEST_F(PhysicsTest, GroundForceByDepthAndSinkRate) {
+    struct Case {
+        float altitude, sink_rate;
+        float push;  // ground force / mass
+        bool restarts;
+    };
+    const Case cases[] = {{-1.0f, 0, 10, false},   {-0.1f, 20, 21, false}, {-0.1f, 100, 101, true},
+                          {0.0f, 50, 0, false},    {5.0f, 0, 0, false}};
+    const float R = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "altitude " << c.altitude << " sinking " << c.sink_rate);
+        clear_world();
+        restart_flight();
+        build_planet(0, -(R + c.altitude), 0, R);
+        ShipState& s = ships[0];
+        s.vel[1] = -c.sink_rate;
+        traj::reaches_mass_inputs(0);
+        traj::thrusters(0);
+        traj::rotation(0);
+        float gravity[3];
+        const bool went_on = traj::planet(0, gravity);
+        EXPECT_EQ(went_on, !c.restarts);
+        if (c.restarts) {
+            EXPECT_EQ(s.vel[1], 0);  // back at the start, at rest
+            continue;
+        }
+        EXPECT_NEAR(s.world_force[1] / ship_designs[0].mass, c.push, 0.01f);
+        EXPECT_NEAR(s.world_force[0], 0, 1e-3);
+    }
+}
+
 TEST_F(PhysicsTest, RestartRefuelsRearmsAndScattersTheOthers) {
     ship_count = 3;
     for (int i = 0; i < 3; ++i) {

@@ -282,12 +282,19 @@ TEST_F(ImageFiles, BmpRefusals) {
     not_bmp[0] = 'X';
     auto bad_offset = bmp_bytes(1, 1, {{{1, 1, 1}}});
     bad_offset[10] = 20;
+    auto tall = bmp_bytes(1, 1, {{{1, 1, 1}}});
+    tall[22] = 0x01;  // height 1025: the header alone decides
+    tall[23] = 0x04;
+    auto compressed = bmp_bytes(1, 1, {{{1, 1, 1}}});
+    compressed[30] = 1;
     const std::vector<Case> cases = {
         {"trunc.bmp", truncated, "Bitmap file is too short!"},
         {"topdown.bmp", bmp_bytes(4, -2, px), "Trying to create a texture either less than 1 or greater than 1024!"},
         {"deep.bmp", bmp_bytes(1, 1, {{{1, 1, 1}}}, 40, 32), "Wrong bitmap color depth for texture!"},
         {"notbmp.bmp", not_bmp, "Trying to read a texture bitmap that is not a bitmap"},
         {"offset.bmp", bad_offset, "Bitmap pixel data offset is invalid!"},
+        {"tall.bmp", tall, "Bitmap too tall! (max is 1024)"},
+        {"packed.bmp", compressed, "Bitmap is compressed!"},
         {"wide.bmp", bmp_bytes(1025, 1, std::vector<std::array<std::uint8_t, 3>>(1025, {{0, 0, 0}})),
          "Bitmap too wide! (max is 1024)"},
     };

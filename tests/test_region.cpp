@@ -2,6 +2,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "Common/GenC/corvane_exception.h"
 #include "Common/GenH/hl_string.h"
@@ -105,12 +106,39 @@ TEST_F(RegionTest, RefusedFilesLeaveAnEmptyWorld) {
 }
 
 TEST_F(RegionTest, BadRecordsStopTheProgram) {
-    EXPECT_EQ(load_fails("HOOP 1,2,3,4,5,6,7\n"), "File-scanning error!");
-    EXPECT_EQ(load_fails("HOOP 1 2 3\n"), "File-scanning error!");
-    EXPECT_EQ(load_fails("ASTEROID 1 2 3 x\n"), "File-scanning error!");
-    EXPECT_EQ(load_fails("HOOP 0 0 0 0 0 0 0.5\n"), "Too small an object!");
-    EXPECT_EQ(load_fails(std::string(600, 'w') + "\n"), "String too long!");
-    EXPECT_EQ(load_fails("FIELD 0 0 0 100 6000\n"), "Too many objects!");
+    struct Case {
+        std::string body;
+        const char* line1;
+    };
+    const Case cases[] = {
+        {"HOOP 1,2,3,4,5,6,7\n", "File-scanning error!"},
+        {"HOOP 1 2 3\n", "File-scanning error!"},
+        {"ASTEROID 1 2 3 x\n", "File-scanning error!"},
+        // A keyword at the very end of the file has no numbers to read either.
+        {"HOOP 0 0 0 0 0 0 100\nHOOP", "File-scanning error!"},
+        {"planet", "File-scanning error!"},
+        {"HOOP 0 0 0 0 0 0 0.5\n", "Too small an object!"},
+        {std::string(600, 'w') + "\n", "String too long!"},
+        {std::string(600, 'w'), "String too long!"},
+        {"FIELD 0 0 0 100 6000\n", "Too many objects!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 40));
+        EXPECT_EQ(load_fails(c.body), c.line1);
+    }
+    // What is not a keyword ends the file quietly, with or without a line end.
+    for (const char* tail : {"junk", "junk 5", "END", "END\n"}) {
+        SCOPED_TRACE(tail);
+        EXPECT_EQ(load_fails(std::string("HOOP 0 0 0 0 0 0 100\n") + tail), "");
+        EXPECT_EQ(count_kind(OBJ_HOOP), 1);
+    }
+}
+
+TEST_F(RegionTest, NumbersBeyondTheFloatRangeAreHeldAtTheLargestFloat) {
+    load("HOOP 1e300 -1e300 0 0 0 0 10\n");
+    ASSERT_EQ(world_object_count, 1);
+    EXPECT_EQ(world_objects[0].pos[0], std::numeric_limits<float>::max());
+    EXPECT_EQ(world_objects[0].pos[1], -std::numeric_limits<float>::max());
 }
 
 TEST_F(RegionTest, DefaultRegionIsACourseWithoutAPlanet) {

@@ -232,6 +232,42 @@ TEST_F(RenderTest, ViewRotationPointsTheScreenCentreAlongTheViewDirection) {
     }
 }
 
+// Explosion puffs start evenly spread over the first T - 0.5 s of an effect, each visible 0.5 s;
+// torpedo sprites grow with the fourth root of the squared distance beyond 100 m.
+TEST(RenderSizes, PuffBirthsAndTorpedoSizes) {
+    struct puff_case {
+        int kind;
+        int puffs;
+        float last_birth;
+    };
+    for (const puff_case c : {puff_case{1, 10, 0.5f}, puff_case{2, 10, 0.5f}, puff_case{3, 10, 0.5f},
+                              puff_case{4, 50, 4.5f}, puff_case{5, 10, 0.5f}}) {
+        const float life = effect_lifetime[c.kind];
+        const int n = static_cast<int>(10 * life);
+        EXPECT_EQ(n, c.puffs) << "kind " << c.kind;
+        EXPECT_FLOAT_EQ(puff_birth(0, n, life), 0) << "kind " << c.kind;
+        EXPECT_NEAR(puff_birth(n - 1, n, life), c.last_birth, 1e-5) << "kind " << c.kind;
+        for (int j = 1; j < n; ++j) {
+            EXPECT_NEAR(puff_birth(j, n, life) - puff_birth(j - 1, n, life), (life - 0.5f) / (n - 1), 1e-5);
+        }
+    }
+    EXPECT_NEAR(puff_birth(1, 10, 1.0f), 0.0556f, 1e-4);
+    EXPECT_FLOAT_EQ(puff_birth(0, 1, 1.0f), 0.25f);  // a single puff is born half-way
+
+    const float sizes[5] = {2000, 1000, 250, 200, 1000};
+    for (int kind = 1; kind <= 5; ++kind) EXPECT_FLOAT_EQ(effect_size[kind], sizes[kind - 1]) << kind;
+
+    struct torpedo_case {
+        float distance, half_size;
+    };
+    for (const torpedo_case c : {torpedo_case{0, 10}, torpedo_case{50, 10}, torpedo_case{100, 10},
+                                 torpedo_case{1000, 10 * std::pow(10.0f, 0.25f)},
+                                 torpedo_case{10000, 10 * std::pow(1000.0f, 0.25f)}}) {
+        EXPECT_NEAR(torpedo_half_size(c.distance), c.half_size, 1e-3 * c.half_size) << c.distance;
+    }
+    EXPECT_NEAR(torpedo_half_size(10000), 56.2f, 0.1f);
+}
+
 TEST_F(RenderTest, KeyHelpIsDrawnOnlyWhenSwitchedOn) {
     ships[1].present = 0;
     world_object_count = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,65 @@ TEST_F(Textures, LoaderTriesPngThenBmpAndLeavesTheSlotAloneWhenNeitherExists) {
     EXPECT_GT(tex_bytes[40], 16 * 16 * 3);  // with its mip levels
     base_folder = "./";
     fs::remove_all(dir);
+}
+
+// The authored sheet must hold a picture in every rectangle the widgets, menus and fonts cut
+// from it, and opaque swatches where the colour table samples it.
+TEST(SpriteSheet, HoldsEveryRectangleTheInterfaceCuts) {
+    fatal_alerts_throw = true;
+    const std::string sheet = std::string(ASTRELLE_RES_ROOT) + "/Astrelle Resources/bitmaps/interface.png";
+    int stride = 0;
+    ASSERT_EQ(OGL_read_png(sheet, 7, TEX_LOAD_CANVAS, 4, stride), 1);
+    ASSERT_EQ(image_width[7], 512);
+    ASSERT_EQ(image_height[7], 512);
+    auto alpha = [&](int x, int y) { return image_buffer[(static_cast<std::size_t>(y) * stride + x) * 4 + 3]; };
+
+    struct Rect {
+        const char* what;
+        int left, bottom, right, top;  // sheet pixels, y from the bottom
+    };
+    std::vector<Rect> rects = {
+        {"bar 0 menu bar", 1, 487, 101, 512},        {"bar 1 title strip", 102, 487, 202, 512},
+        {"bar 2 button", 304, 486, 356, 512},        {"bar 3 button pressed", 304, 459, 356, 485},
+        {"bar 4 progress trough", 112, 161, 140, 177}, {"bar 5 progress fill", 83, 161, 111, 177},
+        {"bar 7 slider track", 240, 242, 305, 266},  {"bar 8 slider fill", 289, 219, 305, 235},
+        {"bar 9 value box", 262, 133, 313, 159},     {"bar 10 choice-list box", 357, 487, 425, 512},
+        {"bar 11 tall bar", 339, 0, 439, 56},        {"panel 11 active window", 1, 358, 101, 458},
+        {"panel 12 inactive window", 102, 358, 202, 458}, {"panel 13", 203, 358, 303, 458},
+        {"panel 14 hover help", 304, 358, 404, 458}, {"panel 15 about", 405, 358, 505, 458},
+        {"panel 16 list box", 1, 289, 69, 357},      {"panel 17 drop-down menu", 70, 315, 112, 357},
+        {"panel 18 small panel", 440, 12, 484, 56},  {"vertical track", 102, 248, 122, 288},
+        {"digit up mark", 83, 197, 97, 215},         {"digit down mark", 83, 178, 97, 196},
+        {"close box", 120, 178, 138, 196},           {"close box pressed", 120, 197, 138, 215},
+        {"menu check mark", 158, 178, 176, 196},     {"tab chosen", 204, 486, 302, 512},
+        {"tab not chosen", 204, 459, 302, 485},      {"scroll arrow up", 83, 266, 101, 288},
+        {"scroll thumb", 83, 239, 101, 266},         {"scroll arrow down", 83, 216, 101, 238},
+        {"slider knob", 262, 267, 282, 289},         {"file-chooser icon", 208, 133, 234, 159},
+        {"check box", 139, 178, 157, 196},           {"check box tick", 139, 197, 157, 215},
+        {"radio circle", 83, 123, 101, 141},         {"radio dot", 83, 142, 101, 160},
+        {"view dial", 178, 161, 234, 217},           {"view dial left", 210, 106, 240, 124},
+        {"view dial right", 241, 106, 271, 124},
+    };
+    for (int k = 0; k < 9; ++k) rects.push_back({"file-kind icon", 34 + 14 * k, 57, 46 + 14 * k, 69});
+    for (const Rect& r : rects) {
+        int inked = 0;
+        for (int y = r.bottom; y < r.top; ++y)
+            for (int x = r.left; x < r.right; ++x) inked += alpha(x, y) > 0;
+        EXPECT_GE(inked, 10) << r.what << " at " << r.left << ", " << r.bottom;
+    }
+    // Every glyph of fonts 100 and 101/102 has ink inside its own 8 x 11 cell.
+    for (int origin : {0, 168}) {
+        for (int cell = 1; cell < 91; ++cell) {
+            const int cx = origin + 8 * (cell % 21), cy = 11 * (cell / 21);
+            int inked = 0;
+            for (int y = cy; y < cy + 11; ++y)
+                for (int x = cx; x < cx + 8; ++x) inked += alpha(x, y) > 0;
+            EXPECT_GT(inked, 0) << "font at " << origin << ", cell " << cell;
+        }
+    }
+    const int swatches[][2] = {{319, 155}, {319, 147}, {319, 139}, {319, 131}, {319, 123}, {319, 115}, {319, 107},
+                               {319, 99},  {319, 91},  {319, 83},  {319, 75},  {319, 67},  {395, 115}};
+    for (const auto& s : swatches) EXPECT_EQ(alpha(s[0], s[1]), 255) << s[0] << ", " << s[1];
 }
 
 }  // namespace

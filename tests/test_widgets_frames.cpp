@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Common/GenC/corvane_exception.h"
 #include "Common/GenC/hl_mnw.h"
@@ -112,6 +115,35 @@ TEST_F(FatalTexts, NinetyNineSeparatorsFit) {
     choices += "last";
     EXPECT_NO_THROW(BTN_text_list(100, 100, &index, choices, "kind"));
     EXPECT_EQ(index, 99);  // clamped to the last of the 100 items
+}
+
+// The char-buffer widgets hold 500 characters: an over-long result is the shared bounded-copy
+// alert, with its own texts and source.
+TEST_F(FatalTexts, OverLongBufferTextsStopWithTheSharedAlert) {
+    auto expect_too_long = [](const std::function<void()>& call, const std::string& text) {
+        try {
+            call();
+            ADD_FAILURE() << "no fatal alert";
+        } catch (const CorvaneException& e) {
+            EXPECT_EQ(e.line1, "String too long!");
+            EXPECT_EQ(e.line2, "I can not repeat this entire string or I will overflow the alert procedure!");
+            EXPECT_EQ(e.line3, "Here is the first part of the string, though:");
+            EXPECT_EQ(e.line4, text);
+            EXPECT_STREQ(e.file, "Common/GenH/hl_string");
+            EXPECT_EQ(e.line, 29);
+        }
+    };
+    open_menu = -1;
+    active_text_field = -1;
+    std::vector<char> field(600, 0);
+    const std::string long_text(550, 'a');
+    std::memcpy(field.data(), long_text.c_str(), long_text.size() + 1);
+    expect_too_long([&] { BTN_text_field_c(100, 100, field.data(), 600, 3, "name"); }, long_text);
+
+    std::vector<char> name(600, 0), folder(600, 0);
+    const std::string full(500, 'n');  // fills a 500-character buffer without its terminator
+    std::memcpy(name.data(), full.c_str(), full.size());
+    expect_too_long([&] { BTN_file_chooser_c(100, 100, name.data(), folder.data(), 0, 998, "ship"); }, full);
 }
 
 class FrameGeometry : public GlTest {

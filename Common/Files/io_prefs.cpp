@@ -329,7 +329,8 @@ void sanitize_saved_state() {
     b.show_targeting = clamp_int(b.show_targeting, 0, 1);
     b.design_changed = clamp_int(b.design_changed, 0, 1);
     b.g_wash_enabled = clamp_int(b.g_wash_enabled, 0, 1);
-    b.designer_key_gate = clamp_int(b.designer_key_gate, 0, 1);
+    // The designer's key gate opens at -1 and stays open across runs: keep that value.
+    b.designer_key_gate = clamp_int(b.designer_key_gate, -1, 1);
     b.big_units = clamp_int(b.big_units, 0, 1);
     b.joystick_tab = clamp_int(b.joystick_tab, 0, 2);
     b.data_output_page = clamp_int(b.data_output_page, 0, 3);

@@ -284,8 +284,8 @@ void OGL_build_mipmaps(const std::string& name, int slot, int filter, int gl_for
 }
 
 int OGL_load_texture_file(int load_type, int slot, int filter, const std::string& name) {
-    check_text_length(base_folder);
-    check_text_length(name);
+    // Both go into 500-character buffers; an over-long one is fatal, and nothing is loaded after it.
+    if (!check_text_length(base_folder) || !check_text_length(name)) return 0;
     std::string folded_base = base_folder, folded_name = name;
     for (char& c : folded_base) to_lower_char(&c);
     for (char& c : folded_name) to_lower_char(&c);

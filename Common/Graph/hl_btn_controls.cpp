@@ -132,13 +132,8 @@ int BTN_file_chooser_c(float x, float y, char* name, char* path, int file_type, 
                        const std::string& label) {
     std::string n(name, strnlen(name, 500)), p(path, strnlen(path, 500));
     const int result = BTN_file_chooser(x, y, n, p, file_type, dialog_window, label);
-    for (const std::string* s : {&n, &p}) {
-        if (s->size() >= 500) {
-            fatal("String too long!", "I can not repeat this entire string or I will overflow the alert procedure!",
-                  "Here is the first part of the string, though:", s->substr(0, 200), 640);
-            return 0;
-        }
-    }
+    // The buffers hold 500 characters: the shared bounded-copy check stops an over-long result.
+    if (!check_text_length(n) || !check_text_length(p)) return 0;
     std::memcpy(name, n.c_str(), n.size() + 1);
     std::memcpy(path, p.c_str(), p.size() + 1);
     return result;

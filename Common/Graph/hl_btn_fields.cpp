@@ -203,11 +203,7 @@ int BTN_text_field_c(float x, float y, char* text, int size, int id, const std::
     if (size < 1) return 0;
     std::string s(text, strnlen(text, static_cast<size_t>(size)));
     const int result = BTN_text_field(x, y, s, size, id, label);
-    if (s.size() >= 500) {
-        fatal("String too long!", "I can not repeat this entire string or I will overflow the alert procedure!",
-              "Here is the first part of the string, though:", s.substr(0, 200), 1071);
-        return 0;
-    }
+    if (!check_text_length(s)) return 0;
     const size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
     std::memcpy(text, s.data(), n);
     text[n] = 0;

@@ -1,0 +1,181 @@
+// The application's two small services: the question about unsaved ship changes, answered on
+// the real frame loop by a scripted pointer, and the weapon-slot test.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+#include "Astrelle/app_state.h"
+#include "Astrelle/camera.h"
+#include "Astrelle/init_ships.h"
+#include "Astrelle/ship_design.h"
+#include "Astrelle/space_main.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_mnw_menu.h"
+#include "Common/GenC/hl_mnw_windows.h"
+#include "Common/GenH/hl_string.h"
+#include "support/gl_context.h"
+
+namespace {
+
+std::function<void(int)> script;
+int passes = 0;
+double scripted_clock() {
+    ++passes;
+    if (script) script(passes);
+    return passes * 0.03;
+}
+
+class ApplicationServices : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (IsSkipped()) return;
+        gl().reset_frame();
+        current_window = 0;
+        gui_ready = 1;
+        drawing_enabled = 1;
+        clock_started = 0;
+        passes = 0;
+        script = nullptr;
+        clock_source = scripted_clock;
+        key_hook = [](int, int) {};
+        open_menu = -1;
+        folder = std::filesystem::temp_directory_path() / ("astrelle_unsaved_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        strcpy_checked("hornet.spa", ship_file_names[0]);
+    }
+    void TearDown() override {
+        script = nullptr;
+        clock_source = monotonic_clock_seconds;
+        design_changed = 0;
+        key_hook = APPLICATION_handlekey;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        MACIBM_open_window(0);
+    }
+    // The user answers the question at pass 8 with a click at (x, y), and accepts any notice that
+    // follows (the save's own failure message) with Return.
+    static void answer_at(float x, float y) {
+        script = [x, y](int pass) {
+            if (pass == 8) {
+                mouse_pos[0] = x;
+                mouse_pos[1] = y;
+                mouse_clicked = 1;
+            } else if (pass > 8 && current_window == WINDOW_ALERT) {
+                handle_key_name("Return");
+            }
+        };
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(ApplicationServices, NoChangesAsksNothing) {
+    design_changed = 0;
+    script = [](int) { ADD_FAILURE() << "the question box ran a frame"; };
+    EXPECT_EQ(confirm_ship_changes(), 1);
+    EXPECT_EQ(passes, 0);
+    EXPECT_EQ(current_window, 0);
+}
+
+TEST_F(ApplicationServices, EachAnswerDecidesWhetherTheCallerGoesOn) {
+    const std::string good = (folder / "hornet.spa").string();
+    const std::string unwritable = (folder / "no such folder" / "hornet.spa").string();
+    struct Case {
+        const char* what;
+        float x, y;
+        const std::string* path;
+        int result;
+        int still_changed;
+        bool file_written;
+    } cases[] = {
+        {"save succeeds", 80, 60, &good, 1, 0, true},
+        {"save fails", 80, 60, &unwritable, 0, 1, false},
+        {"do not save", 80, 25, &good, 1, 1, false},
+        {"cancel", 220, 25, &good, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(good);
+        strcpy_checked(*c.path, ship_file_paths[0]);
+        design_changed = 1;
+        passes = 0;
+        answer_at(c.x, c.y);
+        EXPECT_EQ(confirm_ship_changes(), c.result);
+        EXPECT_EQ(design_changed, c.still_changed);
+        EXPECT_EQ(std::filesystem::exists(good), c.file_written);
+        EXPECT_EQ(current_window, 0);
+    }
+}
+
+TEST_F(ApplicationServices, QuestionSwitchedAwayCancels) {
+    design_changed = 1;
+    script = [](int pass) {
+        if (pass == 5) MACIBM_open_window(3);
+    };
+    EXPECT_EQ(confirm_ship_changes(), 0);
+    EXPECT_EQ(design_changed, 1);
+}
+
+// The player's ship destroyed: the spot camera at once (unless an outside view is chosen), the
+// notice only once more than 5 s of simulated time have passed, then a restart.
+TEST_F(ApplicationServices, DestroyedShipWaitsFiveSecondsThenNotifiesAndRestarts) {
+    // The camera takes a requested view (view_mode) and derives the outside-view flag from it each
+    // frame: a cockpit view (903) is inside, the chase view (909) outside. After the frame the
+    // request left is the spot camera, or none.
+    struct Case {
+        int view_before;
+        int request_after_destruction;
+    } cases[] = {{VIEW_FORWARD + 3, VIEW_SPOT}, {VIEW_FORWARD + 9, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view_before);
+        ship_count = 2;
+        restart_flight();
+        sim_paused = 1;  // the ships stand still: only the destroyed state acts
+        ships[0].destroyed = 1;
+        ships[0].destroyed_at = 100.0;
+        external_view = c.view_before == VIEW_FORWARD + 9 ? 1 : 0;
+        view_mode = c.view_before;
+        sim_time = 105.0;  // not yet more than 5 s
+        int notices = 0;
+        script = [&notices](int) {
+            if (current_window == WINDOW_ALERT) {
+                ++notices;
+                handle_key_name("Return");
+            }
+        };
+        APPLICATION_frame();
+        EXPECT_EQ(view_mode, c.request_after_destruction);
+        EXPECT_EQ(notices, 0);
+        EXPECT_EQ(ships[0].destroyed, 1);
+
+        sim_time = 105.01;
+        APPLICATION_frame();
+        EXPECT_GT(notices, 0);
+        EXPECT_EQ(current_window, 0);
+        EXPECT_EQ(ships[0].destroyed, 0);
+        EXPECT_EQ(view_mode, VIEW_FORWARD);  // the restart asks for the forward cockpit view
+    }
+    sim_paused = 0;
+    external_view = 0;
+}
+
+TEST(ShipHasWeapon, OnlySlotsZeroToNineWithAWeapon) {
+    ShipDesign& d = ship_designs[1];
+    for (int& w : d.weapon_type) w = 0;
+    d.weapon_type[0] = 1;
+    d.weapon_type[9] = 2;
+    struct Case {
+        int ship, slot, expected;
+    } cases[] = {{1, 0, 1}, {1, 9, 1}, {1, 5, 0}, {1, -1, 0}, {1, 10, 0}, {-1, 0, 0}, {10, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ship_has_weapon(c.ship, c.slot), c.expected) << c.ship << "," << c.slot;
+    for (int& w : d.weapon_type) w = 0;
+}
+
+}  // namespace
