@@ -20,16 +20,13 @@
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/GenH/hl_string.h"
 #include "support/gl_context.h"
+#include "support/scripted_clock.h"
 
 namespace {
 
-std::function<void(int)> script;
-int passes = 0;
-double scripted_clock() {
-    ++passes;
-    if (script) script(passes);
-    return passes * 0.03;
-}
+using scripted::passes;
+using scripted::script;
+const auto scripted_clock = scripted::clock;
 
 class ApplicationServices : public GlTest {
 protected:

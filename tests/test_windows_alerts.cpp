@@ -19,18 +19,14 @@
 #include "Common/Graph/hl_graph_colour.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 #include "support/gl_context.h"
+#include "support/scripted_clock.h"
 #include "test_widgets_feedback.h"
 
 namespace {
 
-// The user's part, called once per frame-loop pass with the pass number.
-std::function<void(int)> script;
-int passes = 0;
-double scripted_clock() {
-    ++passes;
-    if (script) script(passes);
-    return passes * 0.03;
-}
+using scripted::passes;
+using scripted::script;
+const auto scripted_clock = scripted::clock;
 
 class Windows : public GlTest {
 protected:
