@@ -25,7 +25,7 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 
-constexpr double start_timeout = 60;  // sanitizer builds start slowly
+using e2e::start_timeout;
 
 std::string resolution_file_text(int width, int height) {
     std::ostringstream text;

@@ -26,7 +26,7 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 
-constexpr double start_timeout = 60;  // sanitizer builds start slowly
+using e2e::start_timeout;
 
 // The alert box (400 x 220) stands centred in the logical screen, its button centred 18 units
 // above its bottom edge.

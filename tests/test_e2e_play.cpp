@@ -32,7 +32,7 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 
-constexpr double start_timeout = 60;
+using e2e::start_timeout;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -26,7 +26,6 @@ namespace {
 
 using scripted::passes;
 using scripted::script;
-const auto scripted_clock = scripted::clock;
 
 class ApplicationServices : public GlTest {
 protected:
@@ -34,27 +33,16 @@ protected:
         GlTest::SetUp();
         if (IsSkipped()) return;
         gl().reset_frame();
-        current_window = 0;
-        gui_ready = 1;
-        drawing_enabled = 1;
-        clock_started = 0;
-        passes = 0;
-        script = nullptr;
-        clock_source = scripted_clock;
-        key_hook = [](int, int) {};
-        open_menu = -1;
+        scripted::take_frame_loop();
         folder = std::filesystem::temp_directory_path() / ("astrelle_unsaved_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         strcpy_checked("hornet.spa", ship_file_names[0]);
     }
     void TearDown() override {
-        script = nullptr;
-        clock_source = monotonic_clock_seconds;
         design_changed = 0;
-        key_hook = APPLICATION_handlekey;
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-        MACIBM_open_window(0);
+        scripted::release_frame_loop();
     }
     // The user answers the question at pass 8 with a click at (x, y), and accepts any notice that
     // follows (the save's own failure message) with Return.

@@ -22,7 +22,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph.h"
-#include "support/gl_context.h"
+#include "support/resource_gl_test.h"
 
 namespace {
 
@@ -67,20 +67,11 @@ void look_at(ShipState& s, const float target[3]) {
     s.attitude_trig[5] = 1;
 }
 
-class RenderTest : public GlTest {
+class RenderTest : public ResourceGlTest {
 protected:
-    static void SetUpTestSuite() {
-        GlTest::SetUpTestSuite();
-        std::filesystem::current_path(ASTRELLE_RES_ROOT);
-    }
-
     void SetUp() override {
-        GlTest::SetUp();
+        ResourceGlTest::SetUp();
         if (IsSkipped()) return;
-        gl().reset_frame();
-        build_folder_table();
-        fill_constant_tables();
-        OGL_fill_colour_table();
         init_resources(RES_STARS);
         init_resources(RES_TEXTURES);
         time_step = 0.02f;

@@ -22,7 +22,7 @@
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph_state.h"
-#include "support/gl_context.h"
+#include "support/resource_gl_test.h"
 
 namespace {
 
@@ -140,19 +140,8 @@ TEST(SkyRows, RowsAndWeightsByTimeOfDay) {
     time_of_day = saved;
 }
 
-class ResourceFilesTest : public GlTest {
+class ResourceFilesTest : public ResourceGlTest {
 protected:
-    static void SetUpTestSuite() {
-        GlTest::SetUpTestSuite();
-        std::filesystem::current_path(ASTRELLE_RES_ROOT);
-    }
-    void SetUp() override {
-        GlTest::SetUp();
-        if (IsSkipped()) return;
-        gl().reset_frame();
-        build_folder_table();
-        fill_constant_tables();
-    }
 
     static int texture_width(int slot) {
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(slot));

@@ -30,7 +30,7 @@
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph.h"
 #include "Common/Graph/hl_graph_state.h"
-#include "support/gl_context.h"
+#include "support/resource_gl_test.h"
 
 namespace {
 
@@ -107,21 +107,16 @@ bool write_png(const std::string& path, const std::vector<std::uint8_t>& rgb, in
     return std::fclose(f) == 0;
 }
 
-class ShipViewTest : public GlTest {
+class ShipViewTest : public ResourceGlTest {
 protected:
     static void SetUpTestSuite() {
-        GlTest::SetUpTestSuite();
-        std::filesystem::current_path(ASTRELLE_RES_ROOT);
+        ResourceGlTest::SetUpTestSuite();
         last_texture_option = -99;  // a new context holds no textures yet
     }
 
     void SetUp() override {
-        GlTest::SetUp();
+        ResourceGlTest::SetUp();
         if (IsSkipped()) return;
-        gl().reset_frame();
-        build_folder_table();
-        fill_constant_tables();
-        OGL_fill_colour_table();
         init_resources(RES_TEXTURES);
         std::memset(ships, 0, sizeof ships);
         clear_world_tables();

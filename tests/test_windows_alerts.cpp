@@ -26,7 +26,6 @@ namespace {
 
 using scripted::passes;
 using scripted::script;
-const auto scripted_clock = scripted::clock;
 
 class Windows : public GlTest {
 protected:
@@ -36,23 +35,11 @@ protected:
         gl().reset_frame();
         xwin_size[0] = 1024;
         xwin_size[1] = 768;
-        current_window = 0;
-        gui_ready = 1;
-        drawing_enabled = 1;
-        clock_started = 0;
-        passes = 0;
-        script = nullptr;
-        clock_source = scripted_clock;
-        key_hook = [](int, int) {};
-        open_menu = -1;
+        scripted::take_frame_loop();
         real_time = 0;
         for (double& t : timer_last) t = 0;
     }
-    void TearDown() override {
-        script = nullptr;
-        clock_source = monotonic_clock_seconds;
-        MACIBM_open_window(0);
-    }
+    void TearDown() override { scripted::release_frame_loop(); }
 };
 
 TEST_F(Windows, EachWindowIsCentredWithItsSize) {

@@ -73,6 +73,9 @@ struct WindowInfo {
 };
 
 // An RGB picture of the whole screen.
+// How long a start may take: sanitizer builds under a loaded machine start slowly.
+inline constexpr double start_timeout = 60;
+
 struct Screenshot {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;  // rows top first

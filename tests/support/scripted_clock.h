@@ -10,4 +10,9 @@ extern std::function<void(int)> script;  // called with the pass number before e
 extern int passes;
 double clock();
 
+// Hands the frame loop to the script: interface ready, drawing on, the scripted clock from pass 0,
+// no key hook and no open menu. release() gives the real clock, the key hook and window 0 back.
+void take_frame_loop();
+void release_frame_loop();
+
 }  // namespace scripted
