@@ -29,6 +29,8 @@ inline constexpr int texts = 1200;
 // Every fixed text buffer (file names, paths, typed text) holds 499 characters and a terminator.
 inline constexpr int text_buffer = 500;
 inline constexpr int net_peers = 40;
+// Sound slots: the avionics loop, the thruster loop and the interface click.
+inline constexpr int sound_slots = 3;
 // Texture slots double as OpenGL texture names.
 inline constexpr int texture_slots = 9142;
 inline constexpr int random_numbers = 10000;

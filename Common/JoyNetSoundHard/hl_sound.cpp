@@ -20,5 +20,8 @@ void SND_close() {}
 // pending: mark the slot as requested and set its pitch and volume for the mixer.
 void SND_play(int, float, float) {}
 
+// pending: set the loops from the engines and the camera and write the mixed block to the device.
+void SND_mix_frame() {}
+
 // pending: start the avionics and thruster loops (on) or stop every slot (off).
 void SND_start_loops(int) {}
