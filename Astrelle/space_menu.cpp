@@ -1,13 +1,17 @@
 // The menu commands of the simulator: ship and region files, random courses, restart and quit, the
 // in-screen windows, the views and zoom, and the screenshot.
+#include <string>
+
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
 #include "Astrelle/init.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_main.h"
+#include "Common/Files/io_opensave.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_windows.h"
+#include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_bitmap.h"
 
 namespace {
@@ -18,11 +22,14 @@ constexpr const char* unit_name = "Astrelle/space_menu";
 constexpr int dialog_open = 998;
 constexpr int dialog_save = 999;
 
-// The open/save dialog is not built yet: until it is, no file is ever chosen, so the commands that
-// need one change nothing.
-int choose_file(int /*dialog*/, int /*file_type*/, char* /*name*/, char* /*path*/) {
-    // pending: return opensave_chars(dialog, file_type, name, path) once the open/save dialog exists.
-    return 0;
+// Save as: the ship takes the chosen file only when the save there succeeds; a failed save (the
+// file routines have told the user) leaves it on its previous file.
+void save_ship_as() {
+    std::string name = ship_file_names[0], path = ship_file_paths[0];
+    if (!opensave_chars(dialog_save, 13, ship_file_names[0], ship_file_paths[0])) return;
+    if (ship_file_io(dialog_save, 0)) return;
+    strcpy_checked(name, ship_file_names[0]);
+    strcpy_checked(path, ship_file_paths[0]);
 }
 
 }  // namespace
@@ -32,17 +39,17 @@ void APPLICATION_handlemenu(int command) {
     case 0: MACIBM_alert(0, "", "", "", "", ALERT_ABOUT, unit_name, __LINE__); return;
     case 300:
         if (!confirm_ship_changes()) return;
-        if (!choose_file(dialog_open, 13, ship_file_names[0], ship_file_paths[0])) return;
+        if (!opensave_chars(dialog_open, 13, ship_file_names[0], ship_file_paths[0])) return;
         ship_file_io(dialog_open, 0);
         restart_flight();  // whatever the load gave, the flight starts again on it
         return;
     case 301: MACIBM_open_window(1); return;
     case 302: ship_file_io(dialog_save, 0); return;
     case 303:
-        if (choose_file(dialog_save, 13, ship_file_names[0], ship_file_paths[0])) ship_file_io(dialog_save, 0);
+        save_ship_as();
         return;
     case 305:
-        if (!choose_file(dialog_open, 14, region_file_name, region_file_path)) return;
+        if (!opensave_chars(dialog_open, 14, region_file_name, region_file_path)) return;
         load_region();
         restart_flight();
         return;

@@ -108,19 +108,6 @@ TEST_F(MenuCommands, SaveWritesThePlayersShipWithoutAsking) {
     fs::remove_all(dir);
 }
 
-TEST_F(MenuCommands, FileDialogsChooseNothingYet) {
-    const std::string name = ship_file_names[0];
-    const std::string region = region_file_path;
-    world_object_count = 3;
-    for (int command : {300, 303, 305}) {
-        APPLICATION_handlemenu(command);
-        EXPECT_EQ(view_mode, -1) << command;  // no restart without a chosen file
-    }
-    EXPECT_EQ(ship_file_names[0], name);
-    EXPECT_EQ(region_file_path, region);
-    EXPECT_EQ(world_object_count, 3);
-}
-
 TEST_F(MenuCommands, AboutBoxShowsBeforeTheInterfaceIsReady) {
     gui_ready = 0;
     current_window = 0;

@@ -28,6 +28,10 @@ inline constexpr int popup_menu_index = 1519;
 inline constexpr int texts = 1200;
 // Every fixed text buffer (file names, paths, typed text) holds 499 characters and a terminator.
 inline constexpr int text_buffer = 500;
+// Entries of the open/save dialog's folder scan: 999 entries and the empty row 0.
+inline constexpr int folder_entries = 1000;
+// Items of a choice list and of its pop-up.
+inline constexpr int choice_items = 100;
 inline constexpr int net_peers = 40;
 // Sound slots: the avionics loop, the thruster loop and the interface click.
 inline constexpr int sound_slots = 3;

@@ -114,17 +114,11 @@ int BTN_file_chooser(float x, float y, std::string& name, std::string& path, int
     int chosen = 0;
     if (pointer_in(x - 28, x - 6, y - 8, y + 12)) {
         help_text = parts.help;
-        if (mouse_clicked) {
-            // pending: runs the open/save dialog, chosen = opensave(dialog_window, file_type, name, path),
-            // which sets name and path and returns 1 only when a file was chosen.
-            (void)file_type;
-            (void)dialog_window;
-            chosen = 0;
-        }
+        // The dialog's own outcome: Cancel leaves name and path as they were and reports nothing.
+        if (mouse_clicked) chosen = opensave(dialog_window, file_type, name, path);
     }
     OGL_draw_string(38, x, y, name, 9999, 100);
     BTN_label(x + 300, y, 1, parts.unit);
-    (void)path;
     return chosen;
 }
 
@@ -213,7 +207,7 @@ int BTN_text_list(float x, float y, int* index, const std::string& choices, cons
             return 0;
         }
         if (c == '-') {
-            if (items.size() == 100) {
+            if (items.size() == capacity::choice_items) {
                 fatal("BTN_text_list overflow!", choices, "", label, 577);
                 return 0;
             }

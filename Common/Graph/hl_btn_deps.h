@@ -12,11 +12,8 @@
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_language.h"
 #include "Common/GenH/hl_string.h"
+#include "Common/Files/io_opensave.h"
 #include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"
-
-// The folder scan tables of the open/save dialog (entries from 1; entry 0 stays empty).
-extern std::string file_names[1000];
-extern int file_types[1000];

@@ -15,7 +15,7 @@ using namespace btn_detail;
 
 namespace {
 
-constexpr int name_list_entries = 1000;  // size of the folder scan tables
+constexpr int name_list_entries = capacity::folder_entries;  // size of the folder scan tables
 
 // Record tables behind list types 993 and 994: a name and a second text per entry. This program
 // never fills them; the list shows them when something does.
