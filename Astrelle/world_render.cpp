@@ -19,6 +19,7 @@
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/Graph/hl_graph.h"
+#include "Common/Graph/hl_graph_platform.h"
 
 namespace {
 
@@ -283,10 +284,14 @@ void draw_cockpit_pass() {
 }
 
 void draw_key_help() {
-    OGL_fill_rect(43, 0.5f, 352, 285, 300, 270);
-    OGL_fill_rect(66, 0.5f, 352, 285, 300, 270);
+    // Laid out for a 1024 x 768 window; on a larger one it keeps its place about the centre.
+    const PanelRect layout = centred_on_window(1024, 768);
+    const float dx = layout.x - window_x_offset(), dy = layout.y - window_y_offset();
+    OGL_fill_rect(43, 0.5f, 352 + dx, 285 + dy, 300, 270);
+    OGL_fill_rect(66, 0.5f, 352 + dx, 285 + dy, 300, 270);
     for (int i = 0; i < 13; ++i) {
-        OGL_draw_string(i == 0 ? 72 : 50, 362, key_help_lines[i].y, key_help_lines[i].text, NO_WRAP, FONT_MONO_SMALL);
+        OGL_draw_string(i == 0 ? 72 : 50, 362 + dx, key_help_lines[i].y + dy, key_help_lines[i].text, NO_WRAP,
+                        FONT_MONO_SMALL);
     }
 }
 

@@ -27,15 +27,6 @@ using e2e::XServer;
 
 using e2e::start_timeout;
 
-std::string resolution_file_text(int width, int height) {
-    std::ostringstream text;
-    text << "I\n760 version\n";
-    char values[200];
-    std::snprintf(values, sizeof values, "%6d%6d%6d%6d%6d%6d%12.6f%12.6f", width, height, 32, 1, 0, 1, 0.02, 0.02);
-    text << values;
-    return text.str();
-}
-
 // The numbers after the two header lines of a resolution file.
 std::vector<double> resolution_values(const std::string& text) {
     std::istringstream in(text);
@@ -133,7 +124,7 @@ class Resolution : public EndToEnd, public ::testing::WithParamInterface<Resolut
 
 TEST_P(Resolution, FileSetsTheWindowAndIsWrittenBackAtQuit) {
     const ResolutionCase& c = GetParam();
-    e2e::write_text_file(folder.resolution_file(), resolution_file_text(c.asked_width, c.asked_height));
+    e2e::write_text_file(folder.resolution_file(), e2e::resolution_file_text(c.asked_width, c.asked_height));
     start_to_notice();
     const auto window = program.wait_for_window(10);
     ASSERT_TRUE(window.has_value());

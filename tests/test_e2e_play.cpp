@@ -20,6 +20,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_language.h"
 #include "Common/GenC/hl_mnw_menu.h"
+#include "support/e2e_menus.h"
 #include "support/e2e_program.h"
 
 #include <X11/keysym.h>
@@ -47,39 +48,7 @@ int red_pixels(const e2e::Screenshot& s, int x0, int y0, int x1, int y1) {
     return red;
 }
 
-// Where the program lays out its English menus: the test reads the same menu file through the
-// program's own reader, so every click lands where the program drew the title or item.
-struct MenuLayout {
-    explicit MenuLayout(const fs::path& resources) {
-        const std::string saved_menus = menus_folder;
-        const int saved_language = language;
-        menus_folder = resources.string() + ":menus:";
-        language = LANGUAGE_ENGLISH;
-        screen_setup[6] = 0;  // the 1024 x 768 window has no extra height
-        clear_menu_tables();
-        read_menu_file("Astrelle.txt");
-        menus_folder = saved_menus;
-        language = saved_language;
-    }
-    // The bar menu holding the command, and the centre of its title and of the item.
-    bool find(int command, float& tx, float& ty, float& ix, float& iy) const {
-        for (int m = 0; m < capacity::popup_menu_index; ++m) {
-            if (menu_title[m].empty() || menu_parent[m] != -1) continue;
-            for (int k = 0; k < capacity::menu_items; ++k) {
-                const int g = m * capacity::menu_items + k;
-                if (menu_item_text[g].empty() || menu_item_command[g] != command) continue;
-                const MenuRect& t = menu_title_rect[m];
-                const MenuRect& i = menu_item_rect[g];
-                tx = (t.left + t.right) / 2;
-                ty = (t.bottom + t.top) / 2;
-                ix = (i.left + i.right) / 2;
-                iy = (i.bottom + i.top) / 2;
-                return true;
-            }
-        }
-        return false;
-    }
-};
+using e2e::MenuLayout;
 
 class PlaySession : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Astrelle/app_state.h"
 #include "Common/GenC/hl_mnw.h"
@@ -42,29 +43,42 @@ protected:
     void TearDown() override { scripted::release_frame_loop(); }
 };
 
-TEST_F(Windows, EachWindowIsCentredWithItsSize) {
+// The logical 1024 x 768 screen stands centred on the bottom edge of the X window, so a window
+// centred on the X window gets the same x offset at every width and rises with the extra height.
+TEST_F(Windows, EachWindowIsCentredOnTheXWindowWithItsSize) {
     struct Case {
         int id;
         float x, y, w, h;
-    } cases[] = {{996, 312, 274, 400, 220}, {997, 362, 301, 300, 166}, {998, 342, 142, 341, 484},
-                 {999, 342, 142, 341, 484}, {1, 12, 9, 1000, 750},     {3, 252, 247, 520, 275},
-                 {0, 0, 0, 1024, 768},      {5, 0, 0, 1024, 768}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        MACIBM_open_window(c.id);
-        EXPECT_EQ(current_window, c.id);
-        EXPECT_FLOAT_EQ(window_rect[0], c.x);
-        EXPECT_FLOAT_EQ(window_rect[1], c.y);
-        EXPECT_FLOAT_EQ(window_rect[2], c.w);
-        EXPECT_FLOAT_EQ(window_rect[3], c.h);
+    };
+    struct Size {
+        int width, height;
+        std::vector<Case> cases;
+    } sizes[] = {{1024, 768,
+                  {{996, 312, 274, 400, 220}, {997, 362, 301, 300, 166}, {998, 342, 142, 341, 484},
+                   {999, 342, 142, 341, 484}, {1, 12, 9, 1000, 750}, {3, 252, 247, 520, 275},
+                   {0, 0, 0, 1024, 768}, {5, 0, 0, 1024, 768}}},
+                 {1280, 1024,
+                  {{996, 312, 402, 400, 220}, {997, 362, 429, 300, 166}, {998, 342, 270, 341, 484},
+                   {999, 342, 270, 341, 484}, {1, 12, 137, 1000, 750}, {3, 252, 375, 520, 275},
+                   {0, -128, 0, 1280, 1024}, {5, -128, 0, 1280, 1024}}}};
+    for (const Size& size : sizes) {
+        xwin_size[0] = size.width;
+        xwin_size[1] = size.height;
+        for (const Case& c : size.cases) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", window " +
+                         std::to_string(c.id));
+            MACIBM_open_window(c.id);
+            EXPECT_EQ(current_window, c.id);
+            EXPECT_FLOAT_EQ(window_rect[0], c.x);
+            EXPECT_FLOAT_EQ(window_rect[1], c.y);
+            EXPECT_FLOAT_EQ(window_rect[2], c.w);
+            EXPECT_FLOAT_EQ(window_rect[3], c.h);
+            // Centred on the X window in pixels: the panel's x 0 lies (W - 1024) / 2 columns in.
+            const float left = c.x + (size.width - 1024) / 2.0f;
+            EXPECT_NEAR(left + c.w / 2, size.width / 2.0f, 0.5f);
+            EXPECT_NEAR(c.y + c.h / 2, size.height / 2.0f, 0.5f);
+        }
     }
-    xwin_size[0] = 1280;
-    xwin_size[1] = 1024;
-    MACIBM_open_window(0);
-    EXPECT_FLOAT_EQ(window_rect[0], -128);
-    EXPECT_FLOAT_EQ(window_rect[1], 0);
-    EXPECT_FLOAT_EQ(window_rect[2], 1280);
-    EXPECT_FLOAT_EQ(window_rect[3], 1024);
     xwin_size[0] = 1024;
     xwin_size[1] = 768;
 }

@@ -10,6 +10,7 @@
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/Graph/hl_btn.h"
 #include "Common/Graph/hl_btn_deps.h"
+#include "Common/Graph/hl_graph_platform.h"
 
 float window_rect[4] = {0, 0, 1024, 768};
 std::string window_title;
@@ -78,8 +79,10 @@ void MACIBM_open_window(int id) {
     popup_list_id = 0;  // a choice list left open must not reopen on the next screen
     current_window = id;
 
-    window_rect[0] = round_away((1024 - width) / 2);
-    window_rect[1] = std::max(0.0f, round_away((768 - height) / 2));
+    // Centred on the X window, whatever its size; a window as large as the X window fills it.
+    const PanelRect placed = centred_on_window(width, height);
+    window_rect[0] = round_away(placed.x);
+    window_rect[1] = std::max(0.0f, round_away(placed.y));
     window_rect[2] = width;
     window_rect[3] = height;
 

@@ -36,3 +36,7 @@ float window_height() {
 int current_window_id() {
     return current_window;
 }
+
+PanelRect centred_on_window(float width, float height) {
+    return {(1024 - width) / 2, (static_cast<float>(xwin_size[1]) - height) / 2, width, height};
+}

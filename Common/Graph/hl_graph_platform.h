@@ -18,3 +18,14 @@ float window_y_offset();
 float window_width();
 float window_height();
 int current_window_id();
+
+// A rectangle in panel units of the logical screen (x, y of its lower-left corner).
+struct PanelRect {
+    float x, y, width, height;
+};
+// Where an item of this size stands when it is centred on the X window, in panel units of the
+// logical screen. The logical 1024 x 768 screen is centred horizontally on the window's bottom
+// edge, so an item as large as the window gets (-(W - 1024) / 2, 0), and a layout made for a
+// 1024 x 768 window gets (0, (H - 768) / 2). Subtract window_x_offset() and window_y_offset() to
+// draw it in the current in-screen window.
+PanelRect centred_on_window(float width, float height);

@@ -1,0 +1,16 @@
+// Where the program lays out its menus: the tests read the same menu file through the program's
+// own reader, so every click lands where the program drew the title or item.
+#pragma once
+
+#include <filesystem>
+
+namespace e2e {
+
+struct MenuLayout {
+    // The menus of a language (English by default) for an X window of this height.
+    explicit MenuLayout(const std::filesystem::path& resources, int language = 0, int window_height = 768);
+    // The bar menu holding the command, and the centre of its title and of the item, in panel units.
+    bool find(int command, float& tx, float& ty, float& ix, float& iy) const;
+};
+
+}  // namespace e2e

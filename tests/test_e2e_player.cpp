@@ -1,0 +1,135 @@
+// What a player meets on the real program at more than one window size: boxes and the key help
+// centred on the window, the menu bar hit where it is drawn, screenshots without the menu that
+// chose them, a save after a fallback design that asks for a file name.
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/e2e_menus.h"
+#include "support/e2e_program.h"
+
+namespace {
+namespace fs = std::filesystem;
+using e2e::Program;
+using e2e::RunFolder;
+using e2e::XServer;
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct WindowSize {
+    int width, height;
+};
+
+std::string size_name(const ::testing::TestParamInfo<WindowSize>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+// The smallest box around the screen pixels for which the test holds, counting only rows and
+// columns where it holds for at least `min_run` pixels (so that stars and text specks do not count).
+struct Box {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool found() const { return x1 >= x0 && y1 >= y0; }
+    double centre_x() const { return (x0 + x1 + 1) / 2.0; }
+    double centre_y() const { return (y0 + y1 + 1) / 2.0; }
+};
+
+Box lit_box(const e2e::Screenshot& s, int width, int height, int min_run,
+            const std::function<bool(const unsigned char*)>& lit) {
+    std::vector<int> columns(width, 0), rows(height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (lit(s.pixel(x, y))) ++columns[x], ++rows[y];
+    Box b{width, height, -1, -1};
+    for (int x = 0; x < width; ++x)
+        if (columns[x] >= min_run) b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+    for (int y = 0; y < height; ++y)
+        if (rows[y] >= min_run) b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+    return b;
+}
+
+class PlayerSizes : public ::testing::TestWithParam<WindowSize> {
+protected:
+    void SetUp() override {
+        if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+        folder.write("Astrelle Resources/Preferences/Astrelle Resolution.prf",
+                     e2e::resolution_file_text(GetParam().width, GetParam().height));
+    }
+    std::string diagnostics() const {
+        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
+    }
+    void start() {
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+        const auto window = program.wait_for_window(10);
+        ASSERT_TRUE(window.has_value()) << diagnostics();
+        ASSERT_EQ(window->width, GetParam().width);
+        ASSERT_EQ(window->height, GetParam().height);
+    }
+
+    XServer server;
+    RunFolder folder{ASTRELLE_RES_ROOT};
+    Program program{server, folder, ASTRELLE_BINARY};
+};
+
+// The start-up notice and the key help stand in the middle of the window, as at 1024 x 768.
+TEST_P(PlayerSizes, NoticeAndKeyHelpStandInTheMiddleOfTheWindow) {
+    start();
+    const int W = GetParam().width, H = GetParam().height;
+    // The notice box: pixels lighter than the plain background of the corner.
+    Box notice;
+    ASSERT_TRUE(e2e::wait_until(
+        [&] {
+            const auto shot = program.screenshot(folder.path() / "notice.ppm");
+            if (!shot) return false;
+            const unsigned char* corner = shot->pixel(5, 5);
+            notice = lit_box(*shot, W, H, 150, [&](const unsigned char* p) {
+                return std::abs(p[0] - corner[0]) + std::abs(p[1] - corner[1]) + std::abs(p[2] - corner[2]) > 30;
+            });
+            return notice.found();
+        },
+        20, 0.3))
+        << diagnostics();
+    // The box is 400 x 220; its frame reaches a few pixels beyond, its title bar a few more.
+    EXPECT_NEAR(notice.x1 - notice.x0 + 1, 400, 20);
+    EXPECT_NEAR(notice.y1 - notice.y0 + 1, 220, 20);
+    EXPECT_NEAR(notice.centre_x(), W / 2.0, 8) << "the notice is off-centre across";
+    EXPECT_NEAR(notice.centre_y(), H / 2.0, 8) << "the notice is off-centre up and down";
+
+    // The key help (on at the first start): what changes when Tab hides it on a paused flight.
+    program.key(XK_Return);
+    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    pause_ms(1500);
+    program.key(XK_p);
+    pause_ms(500);
+    const auto with_help = program.screenshot(folder.path() / "help_on.ppm");
+    program.key(XK_Tab);
+    pause_ms(500);
+    const auto without_help = program.screenshot(folder.path() / "help_off.ppm");
+    ASSERT_TRUE(with_help && without_help);
+    const Box help = lit_box(*with_help, W, H, 100, [&](const unsigned char* p) {
+        const unsigned char* q = without_help->pixel(0, 0) + (p - with_help->pixel(0, 0));
+        return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 20;
+    });
+    ASSERT_TRUE(help.found()) << "Tab changed nothing";
+    EXPECT_NEAR(help.x1 - help.x0 + 1, 300, 4) << "the key help is cut off";
+    EXPECT_NEAR(help.y1 - help.y0 + 1, 270, 4) << "the key help is cut off";
+    // Where it stands at 1024 x 768 (panel 352 .. 652 across, 285 .. 555 up), moved with the centre.
+    EXPECT_NEAR(help.x0, 352 + (W - 1024) / 2, 3);
+    EXPECT_NEAR(help.y0, H - 555 - (H - 768) / 2, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PlayerSizes, ::testing::Values(WindowSize{1024, 768}, WindowSize{1280, 1024}),
+                         size_name);
+
+}  // namespace
