@@ -14,6 +14,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_bitmap.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
 
 float stars[capacity::stars][3] = {};
 float max_time_step = 0.08f;
@@ -147,9 +148,9 @@ void init_resources(int kind) {
     switch (kind) {
         case RES_DEFAULTS:
             set_defaults();
-            // pending: SND_load_wav(0, "", "avionics.wav") once the sound unit reads WAV files.
-            // pending: SND_load_wav(1, "", "thrusters.wav") once the sound unit reads WAV files.
-            // pending: SND_load_wav(2, "", "click.wav") once the sound unit reads WAV files.
+            SND_load_wav(SOUND_AVIONICS, "", "avionics.wav");
+            SND_load_wav(SOUND_THRUSTERS, "", "thrusters.wav");
+            SND_load_wav(SOUND_CLICK, "", "click.wav");
             io_prefs(PREFS_MAIN, io_read, main_prefs_path);
             break;
         case RES_STARS: make_stars(); break;

@@ -5,5 +5,3 @@
 void joystick_window() {}
 // pending: frame-rate bound, texture option, asteroid ratios and monitor set-up.
 void rendering_window() {}
-// pending: sound switch, quiet-inside switch and volume.
-void sound_window() {}

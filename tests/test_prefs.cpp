@@ -2,6 +2,8 @@
 // byte against the layout written out below, round trips, damaged and short files.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -34,7 +36,8 @@ struct layout_row {
     word type;
     int count;
     void* target;  // first value (for const_int: the unit_constants word)
-    int modulus;   // > 0: the test values cycle below it (settings clamped on reading)
+    int modulus;   // > 0: the test values cycle below it, or for floats are divided by it (settings
+                   // clamped on reading)
 };
 
 std::vector<layout_row> main_layout() {
@@ -50,7 +53,7 @@ std::vector<layout_row> main_layout() {
         {25, word::i32, 1, &speech_on, 0},
         {29, word::i32, 1, &sound_inside_quiet, 0},
         {33, word::i32, 1, R(2), 0},
-        {37, word::f32, 1, &sound_volume, 0},
+        {37, word::f32, 1, &sound_volume, 1000},
         {41, word::i32, 1, R(3), 0},
         {45, word::i32, 1, R(4), 0},
         {49, word::f32, 1, R(5), 0},
@@ -125,12 +128,15 @@ std::int32_t test_int(int offset, int k, int modulus) {
     const int v = offset + 4 * k;
     return modulus > 0 ? v % modulus : v;
 }
-float test_float(int offset, int k) { return static_cast<float>(offset + 4 * k) + 0.25f; }
+float test_float(int offset, int k, int modulus = 0) {
+    const int v = offset + 4 * k;
+    return modulus > 0 ? static_cast<float>(v) / static_cast<float>(modulus) : static_cast<float>(v) + 0.25f;
+}
 
 void fill_layout_values(const std::vector<layout_row>& rows) {
     for (const auto& r : rows) {
         for (int k = 0; k < r.count; ++k) {
-            if (r.type == word::f32) static_cast<float*>(r.target)[k] = test_float(r.offset, k);
+            if (r.type == word::f32) static_cast<float*>(r.target)[k] = test_float(r.offset, k, r.modulus);
             else if (r.type == word::i32) static_cast<std::int32_t*>(r.target)[k] = test_int(r.offset, k, r.modulus);
             else static_cast<float*>(r.target)[k] = static_cast<float>(test_int(r.offset, k, 0));
         }
@@ -188,6 +194,8 @@ float float_at(const std::vector<unsigned char>& b, int offset) {
     std::memcpy(&f, &i, 4);
     return f;
 }
+std::int32_t float_bits(float v) { return std::bit_cast<std::int32_t>(v); }
+
 void put_int(std::vector<unsigned char>& b, int offset, std::int32_t value) {
     for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(offset + i)] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
 }
@@ -246,7 +254,7 @@ TEST_F(PrefsTest, MainFileMatchesTheLayoutByteForByte) {
             const int at = r.offset + 4 * k;
             for (int i = 0; i < 4; ++i) covered[static_cast<std::size_t>(at + i)] = true;
             if (r.type == word::f32) {
-                EXPECT_EQ(float_at(b, at), test_float(r.offset, k)) << "offset " << at;
+                EXPECT_EQ(float_at(b, at), test_float(r.offset, k, r.modulus)) << "offset " << at;
             } else {
                 EXPECT_EQ(int_at(b, at), test_int(r.offset, k, r.modulus)) << "offset " << at;
             }
@@ -287,7 +295,7 @@ TEST_F(PrefsTest, MainFileRoundTripRestoresEverySetting) {
     for (const auto& r : rows_) {
         for (int k = 0; k < r.count; ++k) {
             if (r.type == word::f32) {
-                EXPECT_EQ(static_cast<float*>(r.target)[k], test_float(r.offset, k)) << r.offset;
+                EXPECT_EQ(static_cast<float*>(r.target)[k], test_float(r.offset, k, r.modulus)) << r.offset;
             } else if (r.type == word::i32) {
                 EXPECT_EQ(static_cast<std::int32_t*>(r.target)[k], test_int(r.offset, k, r.modulus)) << r.offset;
             } else {
@@ -355,6 +363,11 @@ TEST_F(PrefsTest, DamagedMainFileIsClamped) {
         {"axis function -3", 3409, -3, [] { return axis_function[1] == 0; }},
         {"button function 99", 3501, 99, [] { return button_function[0] == 15; }},
         {"enemy flag 7", is_enemy_offset + 8, 7, [] { return ships[2].is_enemy == 1; }},
+        {"sound volume 5", 37, float_bits(5.0f), [] { return sound_volume == 1.0f; }},
+        {"sound volume 0", 37, float_bits(0.0f), [] { return sound_volume == 0.01f; }},
+        {"sound volume -1", 37, float_bits(-1.0f), [] { return sound_volume == 0.01f; }},
+        {"sound volume NaN", 37, float_bits(std::nanf("")), [] { return sound_volume == 1.0f; }},
+        {"sound volume 0.5 stands", 37, float_bits(0.5f), [] { return sound_volume == 0.5f; }},
     };
     for (const auto& c : cases) {
         auto bad = good;

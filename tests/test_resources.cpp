@@ -22,6 +22,7 @@
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph_state.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
 #include "support/resource_gl_test.h"
 
 namespace {
@@ -29,6 +30,9 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 
 TEST(StartupDefaults, FirstRunWithoutAMainPreferenceFile) {
+    // The sounds are read from the resource tree.
+    std::filesystem::current_path(ASTRELLE_RES_ROOT);
+    build_folder_table();
     fill_constant_tables();
     const std::string saved_path = main_prefs_path;
     main_prefs_path = (std::filesystem::temp_directory_path() /
@@ -53,8 +57,14 @@ TEST(StartupDefaults, FirstRunWithoutAMainPreferenceFile) {
     std::memset(net_port, 'y', sizeof net_port);
     net_heard_time.fill(0);
 
+    sound_loaded.fill(0);
     init_resources(RES_DEFAULTS);
     main_prefs_path = saved_path;
+
+    for (int slot = 0; slot < capacity::sound_slots; ++slot) {
+        EXPECT_EQ(sound_loaded[static_cast<std::size_t>(slot)], 1) << slot;
+        EXPECT_GT(sound_voices[static_cast<std::size_t>(slot)].frames, 0) << slot;
+    }
 
     EXPECT_FLOAT_EQ(max_time_step, 0.08f);
     EXPECT_FLOAT_EQ(time_ratio, 1);

@@ -2,6 +2,7 @@
 // format: change nothing in it without changing the version.
 #include "Common/Files/io_prefs.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -245,6 +246,7 @@ void io_main_values(int all, int mode) {
     io_int(a, &sound_inside_quiet, mode);
     io_word_int(a, reserved_prefs[2], mode);
     io_flt(a, &sound_volume, mode);
+    if (mode == io_read) sound_volume = std::isfinite(sound_volume) ? std::clamp(sound_volume, 0.01f, 1.0f) : 1.0f;
     io_word_int(a, reserved_prefs[3], mode);
     io_word_int(a, reserved_prefs[4], mode);
     io_word_flt(a, reserved_prefs[5], mode);
