@@ -25,7 +25,7 @@ const EngineKindInfo engine_kinds[engine_kind_count] = {
     {"arc jet", 1200, 682.1f},
     {"plasma thruster", 5000, 8370},
     {"ion thruster", 8000, 8370},
-    {"field emmision drive", 13000, 7310},
+    {"field emission drive", 13000, 7310},
     {"magnetoplasma rocket", 30000, 70},
 };
 

@@ -25,6 +25,7 @@ void load_region();  // the region file reader (init unit)
 
 namespace {
 constexpr const char* unit_name = "space";
+}  // namespace
 
 void set_application_defaults() {
     axis_function[0] = 2;  // roll
@@ -49,7 +50,12 @@ void set_application_defaults() {
         strcpy_checked("agamemnon.spa", ship_file_names[i]);
         strcpy_checked(spaceships_folder + "agamemnon.spa", ship_file_paths[i]);
     }
+    // The warship of a first run fights; the main preference file, read next, decides after that.
+    for (ShipState& s : ships) s.is_enemy = 0;
+    ships[1].is_enemy = 1;
 }
+
+namespace {
 
 void draw_window_screen(int window) {
     switch (window) {

@@ -7,6 +7,8 @@ extern int sim_paused;
 
 // Sets the simulator's defaults and brings the first flight up (after the platform start-up).
 void APPLICATION_init();
+// The simulator's first-run settings, which the main preference file then overrides.
+void set_application_defaults();
 // One drawn frame of the simulator; the frame loop calls it except while a modal window is shown.
 void APPLICATION_frame();
 // Carries out one menu command.

@@ -89,8 +89,8 @@ bool planet(int i, float gravity[3]) {
         for (int k = 0; k < 3; ++k) s.world_force[k] -= f * d[k] / r;
         if (f > 100.0f * m) {
             MACIBM_alert(current_window, "Planetary collision! You hit too hard!",
-                         "You need to have less than 10-G's of acceleration from the landing gear for a surviveable touchdown.",
-                         "Use Astrelle for more realistic re-entries with atmosphere, airports, NAVAIDs, customizeable planes and landing gear, etc.",
+                         "You need to have less than 10-G's of acceleration from the landing gear for a survivable touchdown.",
+                         "Come in slower: brake until you sink at no more than a few metres per second before you reach the ground.",
                          "You can still do planetary touchdowns here, though... just touch down gently.", ALERT_NOTICE,
                          "trajectory", 508);
             restart_flight();

@@ -120,3 +120,21 @@ TEST_F(DesignCheckTest, FuelMassSumsTypedTanksOnly) {
 }
 
 }  // namespace
+
+// The designer lists the engine kinds by these names; each is a word a player can read.
+TEST(EngineKindNames, AreSpeltAsThePlayerReadsThem) {
+    const char* const names[engine_kind_count] = {"none",
+                                                  "solid rocket booster",
+                                                  "liquid Oxygen and Hydrogen",
+                                                  "solid core nuclear thermal drive",
+                                                  "nuclear water rocket",
+                                                  "gas core nuclear thermal drive",
+                                                  "Orion drive",
+                                                  "resist o jet",
+                                                  "arc jet",
+                                                  "plasma thruster",
+                                                  "ion thruster",
+                                                  "field emission drive",
+                                                  "magnetoplasma rocket"};
+    for (int k = 0; k < engine_kind_count; ++k) EXPECT_STREQ(engine_kinds[k].name, names[k]) << k;
+}

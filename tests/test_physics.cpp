@@ -170,7 +170,14 @@ TEST_F(PhysicsTest, TouchdownPushesBackAndAHardOneRestarts) {
     restart_flight();
     s.vel[1] = -150;  // sinking fast
     const double before = sim_time;
+    testing::internal::CaptureStdout();  // before the interface is ready the notice goes there
     ship_physics_step(0);
+    const std::string notice = testing::internal::GetCapturedStdout();
+    EXPECT_NE(notice.find("Planetary collision! You hit too hard!"), std::string::npos) << notice;
+    // The notice tells the player how to come down, in words spelt right.
+    EXPECT_NE(notice.find("for a survivable touchdown."), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Come in slower"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("Use Astrelle"), std::string::npos) << notice;
     EXPECT_EQ(s.vel[1], 0);  // restarted, and nothing moved it after
     EXPECT_EQ(static_cast<double>(s.pos[1]), 0);
     EXPECT_EQ(sim_time, before);

@@ -14,6 +14,7 @@
 #include "Astrelle/init_ships.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_main.h"
+#include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_menu.h"
@@ -148,6 +149,26 @@ TEST_F(ApplicationServices, DestroyedShipWaitsFiveSecondsThenNotifiesAndRestarts
     }
     sim_paused = 0;
     external_view = 0;
+}
+
+// On a first run the warship is an enemy, so that it fights as the start-up notice promises; a
+// stored preference file still decides after that.
+TEST(FirstRunDefaults, ShipOneIsAnEnemyUntilThePreferenceFileSaysOtherwise) {
+    for (ShipState& s : ships) s.is_enemy = 0;
+    set_application_defaults();
+    EXPECT_EQ(ships[0].is_enemy, 0);
+    EXPECT_EQ(ships[1].is_enemy, 1);
+    for (int i = 2; i < capacity::ships; ++i) EXPECT_EQ(ships[i].is_enemy, 0) << i;
+
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("astrelle_enemy_" + std::to_string(::getpid()) + ".prf")).string();
+    ships[1].is_enemy = 0;
+    ASSERT_EQ(io_prefs(PREFS_MAIN, io_write, path), 1);
+    set_application_defaults();
+    ASSERT_EQ(ships[1].is_enemy, 1);
+    ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, path), 1);
+    EXPECT_EQ(ships[1].is_enemy, 0) << "the stored choice must win over the first-run default";
+    std::filesystem::remove(path);
 }
 
 TEST(ShipHasWeapon, OnlySlotsZeroToNineWithAWeapon) {

@@ -49,7 +49,7 @@ TEST(TexturePlanning, RangeChecksNameTheTexture) {
     const Case cases[] = {
         {9142, TEX_LOAD_UPLOAD, 4, 4, "Trying to bind too low or high a texture index!"},
         {-1, TEX_LOAD_UPLOAD, 4, 4, "Trying to bind too low or high a texture index!"},
-        {1, -99, 4, 4, "Trying to creata an invalid texture type!"},
+        {1, -99, 4, 4, "Trying to create an invalid texture type!"},
         {1, TEX_LOAD_UPLOAD, 0, 4, "Trying to create a texture either less than 1 or greater than 1024!"},
         {1, TEX_LOAD_UPLOAD, 4, 1025, "Trying to create a texture either less than 1 or greater than 1024!"},
     };

@@ -126,7 +126,7 @@ void OGL_check_height(int value, const std::string& name) {
         texture_alert("Trying to create a texture either less than 1 or greater than 1024!", name, __LINE__);
 }
 void OGL_check_load_type(int value, const std::string& name) {
-    if (!in_range(value, -104, -100)) texture_alert("Trying to creata an invalid texture type!", name, __LINE__);
+    if (!in_range(value, -104, -100)) texture_alert("Trying to create an invalid texture type!", name, __LINE__);
 }
 void OGL_check_tex_index(int value, const std::string& name) {
     if (!in_range(value, 0, capacity::texture_slots - 1))
