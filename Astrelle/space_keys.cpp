@@ -215,3 +215,11 @@ void APPLICATION_handlekey(int key_kind, int key) {
     if (current_window == window_designer && designer_key_gate == -1) designer_key(c);
     else flight_key(c);
 }
+
+void held_view_keys() {
+    int codes[4];
+    const int n = held_arrow_keys(codes);
+    // The camera rates are per second: a held arrow steers the outside cameras on every frame.
+    if (!external_view) return;
+    for (int k = 0; k < n; ++k) view_key(codes[k]);
+}

@@ -96,6 +96,7 @@ void APPLICATION_frame() {
         return;
     }
 
+    held_view_keys();
     if (!sim_paused) {
         for (int i = 0; i < ships_in_flight(); ++i)
             if (ships[i].present) ship_physics_step(i);

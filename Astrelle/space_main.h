@@ -15,6 +15,8 @@ void APPLICATION_frame();
 void APPLICATION_handlemenu(int command);
 // One key: kind 0 a character, 1 a special code, 4 a function key.
 void APPLICATION_handlekey(int key_kind, int key);
+// Once per flight frame: the arrow keys held since an earlier frame steer the outside cameras.
+void held_view_keys();
 
 // 1 when the caller may go on (no unsaved changes, saved, or not to be saved), 0 to cancel.
 int confirm_ship_changes();

@@ -6,7 +6,9 @@
 #include <string>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
+#include "Astrelle/camera.h"
 #include "Astrelle/space_main.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_menu.h"
@@ -178,4 +180,58 @@ TEST_F(XEvents, MotionQueriesThePointerIntoWindowUnits) {
     MACIBM_open_window(0);
 }
 
+}  // namespace
+
+namespace {
+// A held arrow key in an orbit view turns the camera at its rate per second: one step on the
+// press, then one on every frame while it stays down; a press and release in one pass is one step.
+class HeldArrows : public XEvents {
+protected:
+    void SetUp() override {
+        XEvents::SetUp();
+        if (IsSkipped()) return;
+        current_view = 910;
+        external_view = 1;
+        orbit_distance = 4;  // rate 0.4 rad/s
+        orbit_angles[0] = 1;
+        time_step = 0.02f;
+    }
+    void TearDown() override {
+        key(KeyRelease);
+        external_view = 0;
+        current_view = 900;
+        XEvents::TearDown();
+    }
+    static void key(int type) {
+        XEvent e = event_of(type);
+        e.xkey.keycode = XKeysymToKeycode(display, XK_Left);
+        MACIBM_handle_xevent(&e);
+    }
+    static constexpr float step = 0.4f * 0.02f;
+};
+
+TEST_F(HeldArrows, TurnTheOrbitCameraEveryFrameUntilReleased) {
+    key(KeyPress);
+    EXPECT_NEAR(orbit_angles[0], 1 + step, 1e-5);
+    for (int frame = 0; frame < 10; ++frame) held_view_keys();  // the first is the press's own frame
+    EXPECT_NEAR(orbit_angles[0], 1 + 10 * step, 1e-5);
+    key(KeyRelease);
+    for (int frame = 0; frame < 5; ++frame) held_view_keys();
+    EXPECT_NEAR(orbit_angles[0], 1 + 10 * step, 1e-5);
+}
+
+TEST_F(HeldArrows, PressAndReleaseWithinOneFrameIsOneStep) {
+    key(KeyPress);
+    key(KeyRelease);
+    for (int frame = 0; frame < 5; ++frame) held_view_keys();
+    EXPECT_NEAR(orbit_angles[0], 1 + step, 1e-5);
+}
+
+TEST_F(HeldArrows, CockpitViewsDoNotRepeatTheWeaponChoice) {
+    external_view = 0;
+    current_view = 900;
+    key(KeyPress);
+    for (int frame = 0; frame < 5; ++frame) held_view_keys();
+    EXPECT_NEAR(orbit_angles[0], 1, 1e-6);
+}
 }  // namespace

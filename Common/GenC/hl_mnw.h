@@ -130,6 +130,12 @@ void MACIBM_handle_key_event(void* key_event);
 key_mapping map_key_event(void* key_event);
 // The same from the key-symbol name (null when the symbol has no name: nothing happens).
 void handle_key_name(const char* name);
+// One key release from its X event (an XKeyEvent*): an arrow key is no longer held.
+void MACIBM_handle_key_release_event(void* key_event);
+// The arrow keys held down since an earlier pass than the one of their press, written to `codes`
+// (KEY_LEFT .. KEY_UP); returns how many. Auto-repeat is off, so a held key sends one press: the
+// press itself acts through the key hook, and the callers of this act for the frames after it.
+int held_arrow_keys(int codes[4]);
 // Where key presses and Return clicks go; tests point these elsewhere.
 extern void (*key_hook)(int key_kind, int key);
 extern void (*return_click_hook)(int return_key);

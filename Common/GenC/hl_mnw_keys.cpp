@@ -129,12 +129,44 @@ key_mapping map_key_event(void* key_event) {
     return map_key_name(XKeysymToString(first));
 }
 
+namespace {
+// The four arrow keys: 0 up, 1 pressed in the pass not yet seen by held_arrow_keys, 2 held.
+constexpr int arrow_codes[4] = {KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_UP};
+int arrow_state[4] = {};
+
+int arrow_index(int code) {
+    for (int k = 0; k < 4; ++k)
+        if (arrow_codes[k] == code) return k;
+    return -1;
+}
+
+int first_column_code(const XKeyEvent& event) {
+    const KeySym first = XkbKeycodeToKeysym(event.display, static_cast<KeyCode>(event.keycode), 0, 0);
+    return map_key_name(XKeysymToString(first)).code;
+}
+}  // namespace
+
 void MACIBM_handle_key_event(void* key_event) {
     XKeyEvent& event = *static_cast<XKeyEvent*>(key_event);
     const KeySym first = XkbKeycodeToKeysym(event.display, static_cast<KeyCode>(event.keycode), 0, 0);
     const char* name = XKeysymToString(first);
     if (!name || !*name) return;
+    if (const int k = arrow_index(first_column_code(event)); k >= 0) arrow_state[k] = 1;
     handle_mapped_key(map_key_event(key_event));
+}
+
+void MACIBM_handle_key_release_event(void* key_event) {
+    if (const int k = arrow_index(first_column_code(*static_cast<XKeyEvent*>(key_event))); k >= 0)
+        arrow_state[k] = 0;
+}
+
+int held_arrow_keys(int codes[4]) {
+    int n = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (arrow_state[k] == 2) codes[n++] = arrow_codes[k];
+        if (arrow_state[k] == 1) arrow_state[k] = 2;  // its press has acted in this pass
+    }
+    return n;
 }
 
 void MACIBM_handle_key(int keysym) { handle_key_name(XKeysymToString(static_cast<KeySym>(keysym))); }

@@ -124,6 +124,7 @@ void MACIBM_handle_xevent(void* xevent) {
     }
     case KeyRelease:
         JOY_fire_up();
+        MACIBM_handle_key_release_event(&event.xkey);
         break;
     case ButtonPress:
         // The click lands where the button went down. A motion handled earlier in the same frame
