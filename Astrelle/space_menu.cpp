@@ -74,7 +74,7 @@ void APPLICATION_handlemenu(int command) {
     case 607: MACIBM_open_window(7); return;
     case VIEW_ZOOM_IN:
     case VIEW_ZOOM_OUT: view_zoom_request = command; return;
-    case 1200: OGL_screenshot(); return;
+    case 1200: OGL_request_screenshot(); return;
     default:
         if (command >= VIEW_FORWARD && command <= VIEW_POINT) view_mode = command;
         return;

@@ -57,14 +57,7 @@ protected:
     }
     // Opens the bar menu that holds the command and chooses it.
     void choose(const MenuLayout& menus, int command) {
-        float tx = 0, ty = 0, ix = 0, iy = 0;
-        ASSERT_TRUE(menus.find(command, tx, ty, ix, iy)) << "no menu item for command " << command;
-        program.move_to_panel(tx, ty);
-        pause_ms(300);
-        program.click_panel(tx, ty);
-        pause_ms(400);
-        program.click_panel(ix, iy);
-        pause_ms(400);
+        ASSERT_TRUE(e2e::choose_menu(program, menus, command)) << "no menu item for command " << command;
     }
     void key(KeySym symbol) {
         program.key(symbol);

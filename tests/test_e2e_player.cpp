@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
+using e2e::changed_pixels;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -131,5 +133,75 @@ TEST_P(PlayerSizes, NoticeAndKeyHelpStandInTheMiddleOfTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlayerSizes, ::testing::Values(WindowSize{1024, 768}, WindowSize{1280, 1024}),
                          size_name);
+
+// The program at its default size, past the start-up notice, on a paused flight without the key
+// help, so that only what the test does changes the picture.
+class Player : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+    }
+    std::string diagnostics() const {
+        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
+    }
+    void start_paused_flight() {
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+        ASSERT_TRUE(program.wait_for_window(10).has_value()) << diagnostics();
+        program.key(XK_Return);
+        ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+        pause_ms(1000);
+        program.key(XK_Tab);
+        program.key(XK_p);
+        pause_ms(500);
+    }
+
+    XServer server;
+    RunFolder folder{ASTRELLE_RES_ROOT};
+    Program program{server, folder, ASTRELLE_BINARY};
+};
+
+// A 24-bit BMP as the program writes it (rows bottom first, blue first), as a screen picture.
+std::optional<e2e::Screenshot> read_bmp(const fs::path& path) {
+    const std::string bytes = e2e::read_text_file(path);
+    if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return std::nullopt;
+    auto le32 = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                                static_cast<unsigned char>(bytes[at + 2]) << 16 |
+                                static_cast<unsigned char>(bytes[at + 3]) << 24);
+    };
+    e2e::Screenshot shot;
+    shot.width = le32(18);
+    shot.height = std::abs(le32(22));
+    const std::size_t row = static_cast<std::size_t>(shot.width) * 3;  // 1024 columns: no padding
+    if (shot.width <= 0 || bytes.size() < 54 + row * shot.height) return std::nullopt;
+    shot.rgb.resize(row * shot.height);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                shot.rgb[y * row + x * 3 + c] = static_cast<unsigned char>(bytes[54 + (shot.height - 1 - y) * row + x * 3 + (2 - c)]);
+    return shot;
+}
+
+// View > Screenshot saves the flight as the player sees it once the menu has closed.
+TEST_F(Player, ScreenshotFromTheMenuDoesNotShowTheMenu) {
+    const e2e::MenuLayout menus(folder.resources());
+    start_paused_flight();
+    const auto before = program.screenshot(folder.path() / "before.ppm");
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 1200));
+    std::optional<e2e::Screenshot> saved;
+    ASSERT_TRUE(e2e::wait_until([&] { return (saved = read_bmp(folder.path() / "screenshot_0.bmp")).has_value(); }, 10))
+        << "no screenshot" << diagnostics();
+    ASSERT_EQ(saved->width, 1024);
+    ASSERT_EQ(saved->height, 768);
+    pause_ms(300);
+    const auto after = program.screenshot(folder.path() / "after.ppm");
+    ASSERT_TRUE(before && after);
+    // The whole upper part, where the bar and the View menu were drawn, matches the flight after
+    // the menu closed (only the space dust may twinkle).
+    const int area = 1024 * 400;
+    EXPECT_LT(changed_pixels(*before, *after, 0, 0, 1024, 400), area / 100) << "the paused picture moved";
+    EXPECT_LT(changed_pixels(*saved, *after, 0, 0, 1024, 400), area / 100) << "the screenshot shows the menu";
+}
 
 }  // namespace

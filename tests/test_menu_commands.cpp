@@ -146,16 +146,29 @@ TEST_F(MenuWindowCommands, WindowCommandsOpenTheirWindow) {
     MACIBM_open_window(0);
 }
 
-TEST_F(MenuWindowCommands, ScreenshotWritesTheNextNumberedPicture) {
+// The command runs while its menu is still open; the picture is taken at the end of the frame
+// drawn next (before the swap), once however often it was asked for in between.
+TEST_F(MenuWindowCommands, ScreenshotIsTakenAtTheEndOfTheNextFrame) {
     const std::string saved_base = base_folder;
     const fs::path dir = fs::temp_directory_path() / ("astrelle_shot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     base_folder = dir.string() + "/";
+    auto pictures = [&] {
+        return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+    };
     APPLICATION_handlemenu(1200);
+    EXPECT_EQ(pictures(), 0) << "taken while the menu was still drawn";
+    APPLICATION_handlemenu(1200);
+    take_requested_screenshot();
+    EXPECT_EQ(pictures(), 1);
     const fs::path first = dir / ("screenshot_" + std::to_string(screenshot_count) + ".bmp");
     EXPECT_TRUE(fs::exists(first)) << first;
+    take_requested_screenshot();
+    EXPECT_EQ(pictures(), 1) << "a frame without a request takes no picture";
     APPLICATION_handlemenu(1200);
+    take_requested_screenshot();
     EXPECT_TRUE(fs::exists(dir / ("screenshot_" + std::to_string(screenshot_count) + ".bmp")));
+    EXPECT_EQ(pictures(), 2);
     base_folder = saved_base;
     fs::remove_all(dir);
 }

@@ -11,6 +11,7 @@
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_menu.h"
+#include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph_colour.h"
 #include "Common/Graph/hl_graph_state.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"
@@ -186,6 +187,7 @@ void MACIBM_run_frame() {
     MACIBM_draw_menus();
     profile_mark("help");
 
+    take_requested_screenshot();
     OGL_swap_buffers();
     profile_mark("end", 1);
 }

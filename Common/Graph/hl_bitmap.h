@@ -79,6 +79,11 @@ int OGL_read_bmp(std::string path, int slot, int load_type, int bytes_per_texel,
 bool OGL_write_bmp(const std::string& path, int width, int height);
 // Menu command: saves the centre 1024 columns of the frame as "screenshot_N.bmp" in the base folder.
 void OGL_screenshot();
+// The screenshot command: the picture is taken at the end of the frame drawn next, before its
+// swap, so that the menu that chose the command has closed. take_requested_screenshot runs in the
+// frame loop and does nothing when none is asked for.
+void OGL_request_screenshot();
+void take_requested_screenshot();
 // Number of the last screenshot (-1 before the first; the first one scans the folder).
 extern int screenshot_count;
 

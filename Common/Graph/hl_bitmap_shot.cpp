@@ -18,6 +18,7 @@
 int screenshot_count = -1;
 
 namespace {
+bool screenshot_requested = false;
 
 constexpr const char* unit_name = "Common/Graph/hl_bitmap";
 
@@ -61,6 +62,14 @@ void OGL_screenshot() {
         error_log << "Could not write the screenshot " << path << "\n";
         error_log.flush();
     }
+}
+
+void OGL_request_screenshot() { screenshot_requested = true; }
+
+void take_requested_screenshot() {
+    if (!screenshot_requested) return;
+    screenshot_requested = false;
+    OGL_screenshot();
 }
 
 void OGL_load_sprite_sheet() {

@@ -1,12 +1,15 @@
 #include "e2e_menus.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Astrelle/app_state.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_language.h"
 #include "Common/GenC/hl_mnw_menu.h"
+#include "e2e_program.h"
 
 namespace e2e {
 
@@ -40,6 +43,19 @@ bool MenuLayout::find(int command, float& tx, float& ty, float& ix, float& iy) c
         }
     }
     return false;
+}
+
+bool choose_menu(Program& program, const MenuLayout& menus, int command) {
+    float tx = 0, ty = 0, ix = 0, iy = 0;
+    if (!menus.find(command, tx, ty, ix, iy)) return false;
+    auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    program.move_to_panel(tx, ty);
+    pause(300);
+    program.click_panel(tx, ty);
+    pause(400);
+    program.click_panel(ix, iy);
+    pause(400);
+    return true;
 }
 
 }  // namespace e2e

@@ -13,4 +13,9 @@ struct MenuLayout {
     bool find(int command, float& tx, float& ty, float& ix, float& iy) const;
 };
 
+class Program;
+// Opens the bar menu that holds the command and chooses its item, as a player would with the
+// mouse; false when no item carries the command.
+bool choose_menu(Program& program, const MenuLayout& menus, int command);
+
 }  // namespace e2e
