@@ -362,6 +362,11 @@ TEST_F(PrefsTest, DamagedMainFileIsClamped) {
         {"axis function 40", 3405, 40, [] { return axis_function[0] == 26; }},
         {"axis function -3", 3409, -3, [] { return axis_function[1] == 0; }},
         {"button function 99", 3501, 99, [] { return button_function[0] == 15; }},
+        // A calibration bound that is not a number empties that axis's range; its neighbours keep theirs.
+        {"axis min NaN", 4077 + 4 * 2, 0x7FC00000,
+         [] { return axis_min[2] == 9.9e9f && axis_max[2] == -9.9e9f && axis_min[3] == test_float(4077, 3); }},
+        {"axis max infinite", 4173 + 4 * 5, 0x7F800000,
+         [] { return axis_min[5] == 9.9e9f && axis_max[5] == -9.9e9f && axis_max[4] == test_float(4173, 4); }},
         {"enemy flag 7", is_enemy_offset + 8, 7, [] { return ships[2].is_enemy == 1; }},
         {"sound volume 5", 37, float_bits(5.0f), [] { return sound_volume == 1.0f; }},
         {"sound volume 0", 37, float_bits(0.0f), [] { return sound_volume == 0.01f; }},

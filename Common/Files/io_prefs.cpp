@@ -17,6 +17,7 @@
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenH/hl_string.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
 
 std::array<pref_word, reserved_pref_words> reserved_prefs{};
 std::array<pref_word, weather_reserved_words> weather_reserved{};
@@ -281,6 +282,7 @@ void io_main_values(int all, int mode) {
     io_ints(a, axis_reverse.data(), capacity::joystick_axes, mode);
     io_flts(a, axis_min.data(), capacity::joystick_axes, mode);
     io_flts(a, axis_max.data(), capacity::joystick_axes, mode);
+    if (mode == io_read) JOY_sanitize_calibration();
     io_flts(a, null_zone.data(), 3, mode);
     io_flts(a, axis_sensitivity.data(), 3, mode);
     for (int i = 32; i <= 34; ++i) io_word_flt(a, reserved_prefs[i], mode);

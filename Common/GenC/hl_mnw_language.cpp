@@ -13,6 +13,7 @@
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_bitmap.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
 
 std::string text_strings[capacity::texts];
 
@@ -264,6 +265,8 @@ void read_ui_text_file() {
         text_strings[index] = read_line();
     }
     in.close();
+    // The joystick panel binds stored axis functions to these choices: they must all be there.
+    JOY_check_function_choices();
 }
 
 int lowest_free_text_index() {
