@@ -32,14 +32,14 @@ constexpr int report_colour = 40;
 // range shows held to the range until it is edited). Each returns 1 when a click changed the value.
 int edit_float(float x, float y, float& setting, int digits, int decimals, float lo, float hi,
                const std::string& label) {
-    float v = setting;
+    float v = std::isnan(setting) ? lo : std::clamp(setting, lo, hi);  // the value the field shows
     if (!BTN_float_field(x, y, &v, digits, decimals, lo, hi, label) || v == setting) return 0;
     setting = v;
     return 1;
 }
 
 int edit_int(float x, float y, int& setting, int digits, float lo, float hi, const std::string& label) {
-    int v = setting;
+    int v = std::clamp(setting, static_cast<int>(lo), static_cast<int>(hi));
     if (!BTN_int_field(x, y, &v, digits, lo, hi, label) || v == setting) return 0;
     setting = v;
     return 1;
@@ -76,9 +76,11 @@ void adapt_null_zones() {
 }
 
 void null_zone_tab() {
-    BTN_panel(0, 13, 10, 150, 340, 100, "", nullptr, nullptr);
-    BTN_panel(0, 13, 60, 280, 132, 118, text_strings[403], nullptr, nullptr);
-    BTN_panel(0, 13, 60, 230, 132, 40, text_strings[403], nullptr, nullptr);
+    // The titles stand right of the stick box and the rudder bar, which lie too close for a title
+    // line between them.
+    BTN_panel(0, 13, 10, 180, 330, 40, "", nullptr, nullptr);
+    BTN_panel(0, 13, 60, 296, 290, 104, text_strings[403], nullptr, nullptr);
+    BTN_panel(0, 13, 60, 248, 290, 30, text_strings[403], nullptr, nullptr);
     adapt_null_zones();
     draw_deflection_box(0, 126, 334, null_zone[1], null_zone[0], "");
     draw_deflection_box(1, 126, 264, null_zone[2], 0, " ailn-elev-rudd");
