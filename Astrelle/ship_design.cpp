@@ -12,6 +12,7 @@
 #include "Common/GenH/hl_string.h"
 
 ShipDesign ship_designs[capacity::ships];
+int design_from_shared_default[capacity::ships] = {};
 
 const EngineKindInfo engine_kinds[engine_kind_count] = {
     {"none", 0, 0},
@@ -101,6 +102,7 @@ int load_design(int slot) {
 
     std::string path = ship_file_paths[slot];
     int opened = open_for_read(path, FILE_TYPE_SHIP, SHIP_FILE_VERSION, 0);
+    design_from_shared_default[slot] = !opened || path == spaceships_folder + "default.spa" ? 1 : 0;
     if (!opened) {
         check_text_length(spaceships_folder);
         check_text_length("default.spa");
@@ -135,6 +137,7 @@ int save_design(int slot) {
     // A failed write or close keeps the previous file and design_changed; close_for_write tells the user.
     if (!close_for_write()) return 0;
     design_changed = 0;
+    design_from_shared_default[slot] = 0;
     return 1;
 }
 

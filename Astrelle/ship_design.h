@@ -151,6 +151,10 @@ extern ShipDesign ship_designs[capacity::ships];
 // Mode 998 loads ship_file_paths[slot] (falling back to "default.spa"), mode 999 saves it.
 // Returns 1 when a load ran or a save succeeded, 0 when a save failed (the user has been told).
 int ship_file_io(int mode, int slot);
+// 1 while slot's design came from the shared "default.spa": its own file could not be read (the
+// path then names the default), or the default itself was loaded (as a later run does after such a
+// fallback, the path having been kept). A load of another file or a successful save clears it.
+extern int design_from_shared_default[capacity::ships];
 
 // Validates the codes of a design (fatal on a bad one) and derives thrust vectors, extents,
 // inertia and bounding radius.

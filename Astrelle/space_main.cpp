@@ -117,7 +117,7 @@ void APPLICATION_frame() {
 int confirm_ship_changes() {
     if (!design_changed) return 1;
     switch (MACIBM_nuke_alert(ship_file_names[0], 1)) {
-    case 1: return ship_file_io(999, 0) ? 1 : 0;
+    case 1: return save_player_ship();
     case 2: return 1;
     default: return 0;
     }

@@ -18,6 +18,9 @@ void APPLICATION_handlekey(int key_kind, int key);
 // Once per flight frame: the arrow keys held since an earlier frame steer the outside cameras.
 void held_view_keys();
 
+// Save Ship: writes the player's design to its file, or runs Save Ship As when the design fell back
+// to "default.spa"; 1 when it was saved.
+int save_player_ship();
 // 1 when the caller may go on (no unsaved changes, saved, or not to be saved), 0 to cancel.
 int confirm_ship_changes();
 // 1 when slot is 0..9 and the ship's design has a weapon there.

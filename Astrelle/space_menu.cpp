@@ -24,15 +24,19 @@ constexpr int dialog_save = 999;
 
 // Save as: the ship takes the chosen file only when the save there succeeds; a failed save (the
 // file routines have told the user) leaves it on its previous file.
-void save_ship_as() {
+int save_ship_as() {
     std::string name = ship_file_names[0], path = ship_file_paths[0];
-    if (!opensave_chars(dialog_save, 13, ship_file_names[0], ship_file_paths[0])) return;
-    if (ship_file_io(dialog_save, 0)) return;
+    if (!opensave_chars(dialog_save, 13, ship_file_names[0], ship_file_paths[0])) return 0;
+    if (ship_file_io(dialog_save, 0)) return 1;
     strcpy_checked(name, ship_file_names[0]);
     strcpy_checked(path, ship_file_paths[0]);
+    return 0;
 }
 
 }  // namespace
+
+// After a fallback the path names the shared "default.spa": Save Ship then asks for a file name.
+int save_player_ship() { return design_from_shared_default[0] ? save_ship_as() : ship_file_io(dialog_save, 0); }
 
 void APPLICATION_handlemenu(int command) {
     switch (command) {
@@ -44,7 +48,7 @@ void APPLICATION_handlemenu(int command) {
         restart_flight();  // whatever the load gave, the flight starts again on it
         return;
     case 301: MACIBM_open_window(1); return;
-    case 302: ship_file_io(dialog_save, 0); return;
+    case 302: save_player_ship(); return;
     case 303:
         save_ship_as();
         return;

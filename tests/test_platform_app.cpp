@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_main.h"
 #include "Common/Files/io_prefs.h"
+#include "Common/Files/io_utils.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_menu.h"
@@ -106,6 +109,79 @@ TEST_F(ApplicationServices, QuestionSwitchedAwayCancels) {
     };
     EXPECT_EQ(confirm_ship_changes(), 0);
     EXPECT_EQ(design_changed, 1);
+}
+
+// A ship file that could not be read falls back to the shared "default.spa"; Save Ship then asks
+// for a file name as Save Ship As does (here the player closes the dialog), and the shared file
+// stays as it was. A design loaded from its own file is saved there without a question.
+TEST_F(ApplicationServices, SaveAfterAFallbackAsksForAFileAndKeepsTheSharedDefault) {
+    const std::string saved_folder = spaceships_folder;
+    spaceships_folder = folder.string() + "/";
+    const std::string shared = spaceships_folder + "default.spa";
+    ship_designs[0] = ShipDesign{};
+    ship_designs[0].empty_mass = 1234;
+    strcpy_checked(shared, ship_file_paths[0]);
+    ASSERT_EQ(ship_file_io(999, 0), 1);
+    const std::string shared_bytes = [&] {
+        std::ifstream in(shared, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+
+    strcpy_checked(spaceships_folder + "lost.spa", ship_file_paths[0]);
+    ship_file_io(998, 0);
+    ASSERT_EQ(std::string(ship_file_paths[0]), shared);
+    EXPECT_EQ(design_from_shared_default[0], 1);
+    ship_designs[0].empty_mass = 9999;  // the player's changes
+    design_changed = 1;
+
+    int dialogs = 0;
+    auto close_save_dialog = [&](int) {
+        if (current_window == WINDOW_SAVE) {
+            ++dialogs;
+            MACIBM_open_window(0);
+        }
+    };
+    script = close_save_dialog;
+    APPLICATION_handlemenu(302);
+    EXPECT_EQ(dialogs, 1) << "Save Ship wrote without asking";
+    // The question at quit saves through the same path: answered "save", it asks for a name too,
+    // and a closed dialog means nothing was saved, so the quit does not go on.
+    passes = 0;
+    script = [&](int pass) {
+        if (pass == 8) {
+            mouse_pos[0] = 80;
+            mouse_pos[1] = 60;
+            mouse_clicked = 1;
+        }
+        close_save_dialog(pass);
+    };
+    EXPECT_EQ(confirm_ship_changes(), 0);
+    EXPECT_EQ(dialogs, 2);
+    const std::string after = [&] {
+        std::ifstream in(shared, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_EQ(after, shared_bytes) << "the shared default was overwritten";
+    EXPECT_EQ(design_changed, 1);
+    // A later run starts on the path kept from this one: the shared default, read as it is.
+    ship_file_io(998, 0);
+    EXPECT_EQ(design_from_shared_default[0], 1);
+
+    // A readable file of its own: Save Ship writes there at once.
+    const std::string own = spaceships_folder + "mine.spa";
+    strcpy_checked(own, ship_file_paths[0]);
+    ASSERT_EQ(ship_file_io(999, 0), 1);
+    ship_file_io(998, 0);
+    EXPECT_EQ(design_from_shared_default[0], 0);
+    ship_designs[0].empty_mass = 4321;
+    design_changed = 1;
+    script = close_save_dialog;
+    APPLICATION_handlemenu(302);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(design_changed, 0);
+    ship_file_io(998, 0);
+    EXPECT_FLOAT_EQ(ship_designs[0].empty_mass, 4321);
+    spaceships_folder = saved_folder;
 }
 
 // The player's ship destroyed: the spot camera at once (unless an outside view is chosen), the
