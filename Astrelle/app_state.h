@@ -47,6 +47,15 @@ static_assert(offsetof(SavedStateBlock, data_output_page) == 11112);
 
 extern SavedStateBlock saved_state_block;
 
+// The ranges of the settings fields that edit the block's numbers, and their first-run values; a
+// value read from a file is held to them, so that a damaged file cannot break every later start.
+inline constexpr float asteroid_ratio_min[3] = {0.25f, 0.5f, 0.5f};  // number, size, detail
+inline constexpr float asteroid_ratio_max = 2.0f;
+inline constexpr float asteroid_ratio_default = 1.0f;
+inline constexpr float scatter_distance_min = 100.0f;
+inline constexpr float scatter_distance_max = 999999.0f;
+inline constexpr float scatter_distance_default = 1000.0f;
+
 // Short names for the block's fields, as the rest of the program uses them.
 inline auto& design_reload_pending = saved_state_block.design_reload_pending;
 inline auto& ship_file_names = saved_state_block.ship_file_names;

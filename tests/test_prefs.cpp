@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -138,7 +140,11 @@ void fill_layout_values(const std::vector<layout_row>& rows) {
         for (int k = 0; k < r.count; ++k) {
             if (r.type == word::f32) static_cast<float*>(r.target)[k] = test_float(r.offset, k, r.modulus);
             else if (r.type == word::i32) static_cast<std::int32_t*>(r.target)[k] = test_int(r.offset, k, r.modulus);
-            else static_cast<float*>(r.target)[k] = static_cast<float>(test_int(r.offset, k, 0));
+            else {
+                // A reserved int word in the float table: it holds the int's bytes.
+                const std::int32_t v = test_int(r.offset, k, 0);
+                std::memcpy(static_cast<float*>(r.target) + k, &v, 4);
+            }
         }
     }
 }
@@ -299,7 +305,9 @@ TEST_F(PrefsTest, MainFileRoundTripRestoresEverySetting) {
             } else if (r.type == word::i32) {
                 EXPECT_EQ(static_cast<std::int32_t*>(r.target)[k], test_int(r.offset, k, r.modulus)) << r.offset;
             } else {
-                EXPECT_EQ(static_cast<float*>(r.target)[k], static_cast<float>(r.offset)) << r.offset;
+                std::int32_t v = 0;
+                std::memcpy(&v, static_cast<float*>(r.target) + k, 4);
+                EXPECT_EQ(v, r.offset) << r.offset;
             }
         }
     }
@@ -380,6 +388,70 @@ TEST_F(PrefsTest, DamagedMainFileIsClamped) {
         write_file(main_path_, bad);
         ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, main_path_), 1) << c.name;
         EXPECT_TRUE(c.check()) << c.name;
+    }
+}
+
+void put_float(std::vector<unsigned char>& b, int offset, float value) {
+    std::int32_t v = 0;
+    std::memcpy(&v, &value, 4);
+    put_int(b, offset, v);
+}
+
+// Settings that a damaged file could set so that every later start fails: held to the ranges of
+// their fields, a value that is not a number falling back to the first-run value.
+TEST_F(PrefsTest, DamagedFloatSettingsAreHeldToTheirFields) {
+    fill_everything();
+    ASSERT_EQ(io_prefs(PREFS_MAIN, io_write, main_path_), 1);
+    const auto good = read_file(main_path_);
+    const int b = block_offset;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct float_case {
+        const char* name;
+        int offset;
+        float value;
+        const float* setting;
+        float want;
+    };
+    const std::vector<float_case> cases = {
+        {"number ratio 1e9", b + 11080, 1e9f, &asteroid_ratios[0], 2.0f},
+        {"number ratio 0", b + 11080, 0.0f, &asteroid_ratios[0], 0.25f},
+        {"number ratio -inf", b + 11080, -inf, &asteroid_ratios[0], 0.25f},
+        {"number ratio NaN", b + 11080, nan, &asteroid_ratios[0], 1.0f},
+        {"number ratio 0.3 stands", b + 11080, 0.3f, &asteroid_ratios[0], 0.3f},
+        {"size ratio 0.25", b + 11084, 0.25f, &asteroid_ratios[1], 0.5f},
+        {"size ratio NaN", b + 11084, nan, &asteroid_ratios[1], 1.0f},
+        {"detail ratio 40", b + 11088, 40.0f, &asteroid_ratios[2], 2.0f},
+        {"detail ratio -NaN", b + 11088, -nan, &asteroid_ratios[2], 1.0f},
+        {"scatter NaN", b + 11092, nan, &scatter_distance, 1000.0f},
+        {"scatter inf", b + 11092, inf, &scatter_distance, 999999.0f},
+        {"scatter -5", b + 11092, -5.0f, &scatter_distance, 100.0f},
+        {"scatter 2500 stands", b + 11092, 2500.0f, &scatter_distance, 2500.0f},
+    };
+    for (const auto& c : cases) {
+        auto bad = good;
+        put_float(bad, c.offset, c.value);
+        write_file(main_path_, bad);
+        ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, main_path_), 1) << c.name;
+        EXPECT_EQ(*c.setting, c.want) << c.name;
+    }
+}
+
+// The two reserved int words kept among the unit constants go back to the file as they came.
+TEST_F(PrefsTest, ReservedConstantWordsKeepTheirBytes) {
+    fill_everything();
+    ASSERT_EQ(io_prefs(PREFS_MAIN, io_write, main_path_), 1);
+    auto bytes = read_file(main_path_);
+    for (const std::int32_t value : {123456789, -2147483647 - 1, 2147483647, 0x7FC00001, -1}) {
+        put_int(bytes, 5557, value);
+        put_int(bytes, 5561, value ^ 0x55);
+        write_file(main_path_, bytes);
+        ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, main_path_), 1);
+        ASSERT_EQ(io_prefs(PREFS_MAIN, io_write, main_path_), 1);
+        const auto again = read_file(main_path_);
+        EXPECT_EQ(int_at(again, 5557), value);
+        EXPECT_EQ(int_at(again, 5561), value ^ 0x55);
+        EXPECT_EQ(again, bytes) << value;
     }
 }
 
@@ -511,6 +583,22 @@ TEST_F(PrefsTest, ResolutionFileRoundTripAndSizeCorrection) {
     screen_setup[1] = 1111;
     EXPECT_EQ(io_prefs(PREFS_RESOLUTION, io_read, (dir_ / "none.txt").string()), 0);
     EXPECT_EQ(xwin_size[0], 1111);
+}
+
+// A stored language that no language folder belongs to would stop every start on a missing file;
+// it asks the user with the chooser instead, as a first run does.
+TEST_F(PrefsTest, LanguageOutsideTheShippedOnesAsksTheUser) {
+    struct language_case {
+        int stored, want;
+    };
+    for (const language_case c : {language_case{7, -1}, language_case{99999, -1}, language_case{6, 6},
+                                  language_case{0, 0}, language_case{-1, -1}}) {
+        std::ofstream(res_path_) << "I\n760 version\n  1024   768    32     1" << std::setw(6) << c.stored
+                                 << "     1    0.020000    0.020000";
+        language = 2;
+        ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_read, res_path_), 1);
+        EXPECT_EQ(language, c.want) << c.stored;
+    }
 }
 
 TEST_F(PrefsTest, UnreadableNumberInResolutionFileIsFatal) {

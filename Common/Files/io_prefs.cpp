@@ -16,6 +16,7 @@
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_language.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 
@@ -183,6 +184,12 @@ void terminate_names(SavedStateBlock& block) {
 
 int clamp_int(int value, int lo, int hi) { return value < lo ? lo : (value > hi ? hi : value); }
 
+// A float setting held to its field's range; a value that is not a number takes the default.
+float clamp_setting(float value, float lo, float hi, float fallback) {
+    if (std::isnan(value)) return fallback;
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+
 // The application state block moves as one raw image; a block cut short by the end of the file is
 // not stored at all.
 void io_state_block(int store, int mode) {
@@ -209,13 +216,14 @@ void io_flts(int store, float* values, int count, int mode) {
 void io_word_int(int store, pref_word& w, int mode) { io_int(store, &w.i, mode); }
 void io_word_flt(int store, pref_word& w, int mode) { io_flt(store, &w.f, mode); }
 
-// A unit-constant word that the file holds as an int.
-void io_constant_as_int(int store, int word, int mode) {
+// A reserved int word kept in the float table of unit constants: its four bytes move unchanged,
+// since a trip through a float would round large values.
+void io_constant_raw_int(int store, int word, int mode) {
     float& f = unit_constants[static_cast<std::size_t>(word)];
-    int value = (std::isfinite(f) && std::fabs(f) < 2.0e9f) ? static_cast<int>(f) : 0;
-    const int before = value;
-    io_int(store, &value, mode);
-    if (mode == io_read && store && value != before) f = static_cast<float>(value);
+    std::int32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    io_int(store, &bits, mode);
+    if (mode == io_read && store) std::memcpy(&f, &bits, sizeof bits);
 }
 
 // An int setting kept in a float word of a shared record.
@@ -314,8 +322,8 @@ void io_main_values(int all, int mode) {
         else io_word_flt(w, word, mode);
     }
     for (int word : {6, 5, 7, 1, 2, 3, 0}) io_flt(w, &unit_constants[static_cast<std::size_t>(word)], mode);
-    io_constant_as_int(w, 60, mode);
-    io_constant_as_int(w, 61, mode);
+    io_constant_raw_int(w, 60, mode);
+    io_constant_raw_int(w, 61, mode);
     io_state_block(w, mode);
     for (int i = 0; i < capacity::ships; ++i) {
         io_int(w, &ships[i].is_enemy, mode);
@@ -338,6 +346,13 @@ void sanitize_saved_state() {
     b.big_units = clamp_int(b.big_units, 0, 1);
     b.joystick_tab = clamp_int(b.joystick_tab, 0, 2);
     b.data_output_page = clamp_int(b.data_output_page, 0, 3);
+    // A huge asteroid ratio would ask the region for more objects than the world holds, and a
+    // scatter that is not a number would put every other ship nowhere.
+    for (int i = 0; i < 3; ++i)
+        b.asteroid_ratios[i] =
+            clamp_setting(b.asteroid_ratios[i], asteroid_ratio_min[i], asteroid_ratio_max, asteroid_ratio_default);
+    b.scatter_distance =
+        clamp_setting(b.scatter_distance, scatter_distance_min, scatter_distance_max, scatter_distance_default);
 }
 
 int io_prefs(int kind, int mode, std::string path) {
@@ -355,6 +370,8 @@ int io_prefs(int kind, int mode, std::string path) {
             if (mode == io_read) {
                 if (!(screen_setup[1] >= 1024 && screen_setup[1] <= 9999)) screen_setup[1] = 1024;
                 if (!(screen_setup[2] >= 768 && screen_setup[2] <= 9999)) screen_setup[2] = 768;
+                // A language that is not shipped has no files to read: ask the user instead.
+                if (language >= LANGUAGE_COUNT) language = -1;
             }
         } else if (kind != PREFS_HEADER_ONLY) {
             io_main_values(kind == PREFS_MAIN, mode);
