@@ -84,6 +84,7 @@ void sanitize_design(ShipDesign& d) {
         std::memcpy(&f, &w[i], sizeof f);
         if (!std::isfinite(f)) std::memset(&w[i], 0, sizeof f);
     }
+    for (float& t : d.engine_thrust) t = std::clamp(t, 0.0f, engine_thrust_max);
     for (int& n : d.part_spoke_count) n = std::clamp(n, 0, 99);
     d.torpedo_count = std::clamp(d.torpedo_count, 0, capacity::torpedoes);
     // Other readers index the weapon-kind table by this code; an unknown kind is no weapon.

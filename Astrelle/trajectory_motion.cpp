@@ -100,11 +100,27 @@ bool planet(int i, float gravity[3]) {
     return true;
 }
 
+namespace {
+template <typename T>
+void zero_unless_finite(T& value) {
+    if (!std::isfinite(value)) value = 0;
+}
+}  // namespace
+
 void translation(int i, const float gravity[3]) {
     ShipState& s = ships[i];
     const float dt = time_step;
     if (i <= frame_clock_ship) sim_time += dt;
     frame_clock_ship = i;
+    // A value that is not a number would stay in the ship for the rest of the flight (and a NaN
+    // ship can neither be hit nor destroyed): such values are zeroed before they are integrated.
+    for (int k = 0; k < 3; ++k) {
+        zero_unless_finite(s.body_force[k]);
+        zero_unless_finite(s.world_force[k]);
+        zero_unless_finite(s.vel[k]);
+        zero_unless_finite(s.pos[k]);
+    }
+    zero_unless_finite(s.speed);
     // Held below 1 so that the mass stays finite at and beyond the speed of light.
     s.light_ratio = std::min(s.speed / light_speed, 0.99999f);
     s.mass_ratio = 1.0f / std::sqrt(1.0f - s.light_ratio * s.light_ratio);
@@ -112,6 +128,7 @@ void translation(int i, const float gravity[3]) {
     for (int k = 0; k < 3; ++k) {
         s.accel[k] = s.world_force[k] / m;
         s.vel[k] += dt * (s.accel[k] + gravity[k]);
+        zero_unless_finite(s.vel[k]);  // past the float range
         s.pos[k] += static_cast<long double>(dt) * s.vel[k];
     }
     s.g_load = s.body_force[1] / m / gravity_accel;

@@ -50,6 +50,9 @@ int beam_hits_box(int ship, int slot, const float centre[3], const float half[3]
     ShipState& s = ships[ship];
     float* start = s.beam_start[slot];
     float* end = s.beam_end[slot];
+    // The slab test below would let a NaN through (min and max drop it): such a beam hits nothing.
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(start[k]) || !std::isfinite(end[k]) || !std::isfinite(centre[k])) return 0;
     float S[3], E[3];
     for (int k = 0; k < 3; ++k) {
         S[k] = start[k] - centre[k];

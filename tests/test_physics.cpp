@@ -1,6 +1,7 @@
 // The physics step: controls, thrust and fuel, rotation, gravity, relativity, restarts, and the
 // authored ships in flight.
 #include <cmath>
+#include <limits>
 
 #include "sim_fixture.h"
 #include "Astrelle/trajectory_internal.h"
@@ -117,6 +118,60 @@ TEST_F(PhysicsTest, AugmentationTermsAndClampedCommands) {
     ship_physics_step(0);
     EXPECT_NEAR(s.augment[IN_ROLL], -0.573, 1e-3);
     EXPECT_NEAR(s.command[IN_ROLL], -0.573, 1e-3);
+}
+
+bool state_is_finite(const ShipState& s) {
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(s.vel[k]) || !std::isfinite(static_cast<double>(s.pos[k])) || !std::isfinite(s.accel[k]))
+            return false;
+    return std::isfinite(s.speed) && std::isfinite(s.mass_ratio) && std::isfinite(s.hull);
+}
+
+// Values that are not numbers are zeroed before they are integrated, so one bad step does not
+// poison the ship for the rest of the flight.
+TEST_F(PhysicsTest, NonFiniteMotionIsZeroedBeforeItIsIntegrated) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr long double far = std::numeric_limits<long double>::infinity();
+    struct Case {
+        const char* name;
+        void (*spoil)(ShipState&);
+    };
+    const Case cases[] = {
+        {"velocity NaN", [](ShipState& s) { s.vel[1] = nan; }},
+        {"velocity infinite", [](ShipState& s) { s.vel[2] = -inf; }},
+        {"position NaN", [](ShipState& s) { s.pos[0] = std::numeric_limits<long double>::quiet_NaN(); }},
+        {"position infinite", [](ShipState& s) { s.pos[2] = far; }},
+        {"speed NaN", [](ShipState& s) { s.speed = nan; }},
+    };
+    for (const Case& c : cases) {
+        restart_flight();
+        ShipState& s = ships[0];
+        s.vel[0] = 5;
+        c.spoil(s);
+        fly(0.1);
+        EXPECT_TRUE(state_is_finite(s)) << c.name;
+        EXPECT_NEAR(s.vel[0], 5, 1e-3) << c.name << ": a sound component is kept";
+    }
+}
+
+// Thrusts far beyond anything the designer allows push every sum of forces to infinity and then
+// to NaN; the ship must fly on with finite numbers and stay destructible.
+TEST_F(PhysicsTest, HugeThrustsKeepTheStateFinite) {
+    ShipDesign& d = ship_designs[0];
+    for (int e = 0; e < capacity::engine_slots; ++e)
+        if (d.engine_type[e]) d.engine_thrust[e] = 3e38f;
+    check_ship_design(d);
+    ShipState& s = ships[0];
+    s.input[IN_THROTTLE] = 1;
+    s.input[IN_PITCH] = 1;
+    s.input[IN_LATERAL] = 1;
+    fly(5);
+    EXPECT_TRUE(state_is_finite(s));
+    s.hull = -1;
+    timer_flags[TIMER_TWENTIETH] = 1;
+    ship_physics_step(0);
+    EXPECT_EQ(s.destroyed, 1);
 }
 
 TEST_F(PhysicsTest, ThrottleSettlesTheForwardSpeedNearItsShareOfTheMaximum) {

@@ -203,6 +203,8 @@ TEST_F(ShipFileTest, LoadedValuesAreMadeSafe) {
     src.torpedo_count = 1000;
     src.weapon_type[4] = 77;
     src.engine_thrust[3] = std::numeric_limits<float>::quiet_NaN();
+    src.engine_thrust[4] = 3e38f;  // beyond the designer's thrust field
+    src.engine_thrust[6] = -5e6f;
     src.tank_fuel[1] = std::numeric_limits<float>::infinity();
     set_path(0, "bad.spa");
     ASSERT_EQ(ship_file_io(SHIP_FILE_SAVE, 0), 1);
@@ -215,6 +217,9 @@ TEST_F(ShipFileTest, LoadedValuesAreMadeSafe) {
     EXPECT_EQ(d.torpedo_count, 99);
     EXPECT_EQ(d.weapon_type[4], WEAPON_NONE);
     EXPECT_EQ(d.engine_thrust[3], 0.0f);
+    EXPECT_FLOAT_EQ(d.engine_thrust[4], 9999999999e3f);
+    EXPECT_EQ(d.engine_thrust[6], 0.0f);
+    EXPECT_EQ(d.engine_thrust[5], src.engine_thrust[5]);
     EXPECT_EQ(d.tank_fuel[1], 0.0f);
     EXPECT_TRUE(std::isfinite(d.inertia_factor[0]) && std::isfinite(d.bounding_radius));
 }

@@ -1,7 +1,10 @@
 // Lasers, torpedoes and damage.
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "sim_fixture.h"
+#include "Astrelle/trajectory_internal.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 
 namespace {
@@ -48,6 +51,63 @@ TEST_F(WeaponsTest, BeamBoxHitTable) {
     const float a[3] = {12, 0, 100}, b[3] = {12, 0, -100};
     beam(a, b);
     EXPECT_EQ(beam_hits_box(0, 0, centre, half, turned, 20), 1);
+}
+
+// A beam with an end that is not a number would pass every slab test (the min and max drop the
+// NaN): it must hit nothing and stay as it was.
+TEST_F(WeaponsTest, NonFiniteBeamOrBoxHitsNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float half[3] = {10, 10, 10}, level[6] = {0, 1, 0, 1, 0, 1};
+    struct Case {
+        const char* name;
+        float a[3], b[3], centre[3];
+    };
+    const Case cases[] = {
+        {"start NaN", {nan, 0, 100}, {0, 0, -100}, {0, 0, 0}},
+        {"end NaN", {0, 0, 100}, {0, nan, -100}, {0, 0, 0}},
+        {"both NaN", {nan, nan, nan}, {nan, nan, nan}, {0, 0, 0}},
+        {"end infinite", {0, 0, 100}, {0, 0, -inf}, {0, 0, 0}},
+        {"box centre NaN", {0, 0, 100}, {0, 0, -100}, {nan, nan, nan}},
+    };
+    for (const Case& c : cases) {
+        beam(c.a, c.b);
+        EXPECT_EQ(beam_hits_box(0, 0, c.centre, half, level, 17.4f), 0) << c.name;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(std::memcmp(&ships[0].beam_end[0][k], &c.b[k], 4) == 0) << c.name << " beam cut";
+    }
+}
+
+// A ship whose state went bad must not wreck the others' hulls, and the others must still be
+// able to destroy it.
+TEST_F(WeaponsTest, ShipWithANonFiniteStateNeitherDamagesNorSurvivesForever) {
+    ShipDesign& d = ship_designs[0];
+    d.weapon_type[0] = WEAPON_LASER;
+    d.laser_range[0] = 1000;
+    ships[0].laser_on[0] = 1;
+    ships[0].vel[0] = std::numeric_limits<float>::quiet_NaN();
+    ships[1].pos[2] = -250;
+    const float hull = ships[1].hull;
+    timer_flags[TIMER_TENTH] = 1;
+    ship_physics_step(0);
+    EXPECT_TRUE(std::isfinite(ships[1].hull));
+    EXPECT_LE(ships[1].hull, hull);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(std::isfinite(ships[0].vel[k])) << k;
+        EXPECT_TRUE(std::isfinite(static_cast<double>(ships[0].pos[k]))) << k;
+    }
+    // Ship 1 turns to fire back at it: the damage lands and the hull can go below 0.
+    ship_designs[1].weapon_type[0] = WEAPON_LASER;
+    ship_designs[1].laser_range[0] = 1000;
+    ships[1].laser_on[0] = 1;
+    ships[1].attitude_trig[TRIG_COS_HEADING] = -1;  // facing +z, towards ship 0
+    ships[1].attitude_trig[TRIG_SIN_HEADING] = 0;
+    ships[1].attitude_trig[TRIG_COS_PITCH] = ships[1].attitude_trig[TRIG_COS_ROLL] = 1;
+    ships[0].laser_on[0] = 0;
+    const float before = ships[0].hull;
+    traj::lasers(1);
+    EXPECT_TRUE(std::isfinite(ships[0].hull));
+    EXPECT_LT(ships[0].hull, before);
 }
 
 TEST_F(WeaponsTest, LaserDamagesAnotherShipByRange) {
