@@ -109,7 +109,7 @@ TEST_F(Alerts, FatalBeforeTheInterfaceLogsPrintsShutsDownAndAborts) {
     EXPECT_EQ(quit_flag, 0);  // the child's flag, not ours
 }
 
-TEST_F(Alerts, FatalWhileAnotherAlertIsShownStillLogsAndAborts) {
+TEST_F(Alerts, FatalWhileAnotherAlertIsShownLogsPrintsAndAborts) {
     const ChildResult r = run_in_child([] {
         gui_ready = 1;  // the box of the other alert is on screen
         current_window = WINDOW_ALERT;
@@ -119,7 +119,8 @@ TEST_F(Alerts, FatalWhileAnotherAlertIsShownStillLogsAndAborts) {
     ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status;
     EXPECT_EQ(WTERMSIG(r.status), SIGABRT);
     EXPECT_EQ(r.log, "file: init, line: 44\nOut of range!\n\n\n\n");
-    EXPECT_EQ(r.output.find("returned"), std::string::npos);
+    // No box can show it, so the player reads it on standard output.
+    EXPECT_EQ(r.output, "Corvane Error:\nOut of range!\n\n\n\n\n\n\n\nSorry.\n");
 }
 
 TEST_F(Alerts, NoticeBeforeTheInterfaceIsPrintedAndReturns) {

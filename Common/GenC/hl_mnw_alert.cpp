@@ -74,9 +74,12 @@ void MACIBM_alert(int return_window, const std::string& line1, const std::string
 
     if (kind == ALERT_FATAL) log_fatal(l1, l2, l3, line4, source_file, source_line);
 
-    if (!gui_ready) {
+    // A fatal alert that no box can show (another box is up, or the shut-down of an earlier fatal
+    // one runs) still reaches the player on standard output.
+    const bool box_possible = !box_already_shown && !fatal_in_progress;
+    if (!gui_ready || (kind == ALERT_FATAL && !box_possible)) {
         print_to_stdout(l1, l2, l3, line4);
-    } else if (!box_already_shown && !fatal_in_progress) {
+    } else if (box_possible) {
         if (kind == ALERT_FATAL) fatal_box_shown = true;
         alert_box_loop(return_window, l1, l2, l3, line4, kind);
     }
