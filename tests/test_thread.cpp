@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -150,6 +151,51 @@ TEST_F(WorkerPool, WaitingGivesUpAtItsLimit)
     release_async(id);
     EXPECT_EQ(async_result(id), 0);
     EXPECT_EQ(wait_async(id, 0.02f), 0);  // forgotten
+}
+
+constexpr int stress_jobs = 400;
+std::array<std::atomic<int>, stress_jobs> stress_runs{};
+
+int count_run(int arg)
+{
+    stress_runs[static_cast<std::size_t>(arg)].fetch_add(1);
+    return arg;
+}
+
+// The pool stopped while another thread dispatches: every job is run exactly once, by the worker
+// before it stops or at once on the dispatching thread afterwards; none is lost in the queue and
+// no push finds the queue gone. Run under ThreadSanitizer as well.
+TEST(WorkerPoolStress, StopDuringDispatchRunsEveryJobOnce)
+{
+    fatal_alerts_throw = true;
+    for (int round = 0; round < 10; ++round) {
+        for (auto& r : stress_runs) r = 0;
+        start_worker_threads();
+        std::vector<int> ids;
+        std::atomic<bool> failed{false};
+        std::atomic<bool> going{false};
+        std::thread dispatcher([&] {
+            going = true;
+            try {
+                for (int i = 0; i < stress_jobs; ++i) ids.push_back(dispatch_async(count_run, i, i % 3 != 0));
+            } catch (const CorvaneException&) {
+                failed = true;
+            }
+        });
+        while (!going) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(50 * round));
+        stop_worker_threads();
+        dispatcher.join();
+        ASSERT_FALSE(failed) << "a dispatch found no queue, round " << round;
+        ASSERT_EQ(ids.size(), static_cast<std::size_t>(stress_jobs));
+        for (int i = 0; i < stress_jobs; ++i) {
+            EXPECT_EQ(wait_async(ids[static_cast<std::size_t>(i)], 2.0f), 1) << "job " << i << " lost, round " << round;
+            EXPECT_EQ(stress_runs[static_cast<std::size_t>(i)].load(), 1) << "job " << i << ", round " << round;
+            release_async(ids[static_cast<std::size_t>(i)]);
+        }
+        if (HasFailure()) break;
+    }
+    fatal_alerts_throw = false;
 }
 
 std::atomic<int> signals_seen{0};

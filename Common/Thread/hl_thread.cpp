@@ -20,7 +20,7 @@ std::map<int, int> job_result;
 std::map<int, int> job_failed;
 std::map<int, CorvaneException> job_exception;
 std::atomic<int> workers_running{0};
-int worker_count = 0;
+std::atomic<int> worker_count{0};
 
 namespace {
 
@@ -71,11 +71,10 @@ void job_queue_destroy(JobQueue& queue)
 
 int job_queue_push(int id, job_function fn, int arg)
 {
-    {
-        std::lock_guard lock(job_queue.mutex);
-        if (!job_queue.ready) return -1;
-        job_queue.jobs.push_back(async_job{id, fn, arg});
-    }
+    // Posted under the lock, so that a destroy cannot come between the append and the post.
+    std::lock_guard lock(job_queue.mutex);
+    if (!job_queue.ready) return -1;
+    job_queue.jobs.push_back(async_job{id, fn, arg});
     sem_post(&job_queue.count);
     return 0;
 }
@@ -159,7 +158,12 @@ void start_worker_threads()
 
 void stop_worker_threads()
 {
-    workers_running = 0;
+    {
+        // Under the job-table lock: a dispatch that chose the queue has pushed its job before the
+        // stop jobs go in, so the worker still runs it; later dispatches run on their caller.
+        std::lock_guard lock(job_table_mutex);
+        workers_running = 0;
+    }
     for (std::size_t i = 0; i < worker_ids.size(); ++i) job_queue_push(0, nullptr, 0);
     for (pthread_t thread : worker_ids) pthread_join(thread, nullptr);
     worker_ids.clear();
@@ -171,16 +175,22 @@ void stop_worker_threads()
 int dispatch_async(job_function fn, int arg, int flag)
 {
     int id;
+    int pushed = 0;
+    bool queued = false;
     {
         std::lock_guard lock(job_table_mutex);
         id = next_job_id++;
         job_done[id] = 0;
         job_result[id] = 0;
         job_failed[id] = 0;
+        // The choice and the push happen under the lock that a stop takes first.
+        const int workers = worker_count.load();
+        queued = workers_running && !(workers == 0 || (workers == 1 && flag == 0));
+        if (queued) pushed = job_queue_push(id, fn, arg);
     }
-    if (worker_count == 0 || (worker_count == 1 && flag == 0) || !workers_running) {
+    if (!queued) {
         run_async_job(id, fn, arg);
-    } else if (job_queue_push(id, fn, arg) != 0) {
+    } else if (pushed != 0) {
         MACIBM_alert(0, "enqueue failed for async dispatch.", "", "", "", ALERT_FATAL, unit_name, __LINE__);
     }
     return id;

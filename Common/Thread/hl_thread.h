@@ -36,7 +36,7 @@ extern std::map<int, int> job_result;
 extern std::map<int, int> job_failed;
 extern std::map<int, CorvaneException> job_exception;
 extern std::atomic<int> workers_running;  // 1 from the end of start until stop begins
-extern int worker_count;
+extern std::atomic<int> worker_count;  // written by start and stop, read by dispatches
 
 // Start-up: one worker waiting on the queue. A thread that cannot be created is fatal.
 void start_worker_threads();
