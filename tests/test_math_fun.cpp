@@ -115,6 +115,30 @@ TEST_F(Wind, LayersAtOneAltitudeNeverDivideByZero)
     for (float v : at(1500.0f)) EXPECT_TRUE(std::isfinite(v));
 }
 
+TEST_F(Wind, TwoLayersAtOneAltitudeGiveTheirMeanThere)
+{
+    using V = std::array<float, 5>;
+    const V mean01{15, 135, 1.5f, 7.5f, 2};
+    const V mean12{30, 225, 3, 15, 4};
+    struct Case {
+        std::array<float, 3> alt;
+        float h;
+        V want;
+    };
+    const Case cases[] = {
+        {{1000, 1000, 5000}, 1000, mean01},  // layers 0 and 1 together
+        {{1000, 1000, 5000}, 999, V{10, 90, 1, 5, 1}},
+        {{1000, 1000, 5000}, 3000, V{30, 225, 3, 15, 4}},  // halfway from layer 1 to 2
+        {{0, 5000, 5000}, 5000, mean12},  // layers 1 and 2 together
+        {{0, 5000, 5000}, 2500, mean01},
+        {{0, 5000, 5000}, 5001, V{40, 270, 4, 20, 5}},
+    };
+    for (const Case& c : cases) {
+        wind_layer_alt = c.alt;
+        EXPECT_EQ(at(c.h), c.want) << c.alt[0] << " " << c.alt[1] << " " << c.alt[2] << " at " << c.h;
+    }
+}
+
 TEST_F(Wind, RandomizeWithBlendZeroKeepsInRangeValues)
 {
     weather_randomness = 1.0f;

@@ -171,10 +171,16 @@ void wind_at_altitude(float altitude, float* speed, float* heading, float* speed
     } else {
         low = high = 2;
     }
-    if (low != high) {
-        const float span = wind_layer_alt[high] - wind_layer_alt[low];
-        // Layers at one altitude give their mean rather than a division by zero.
-        f = span != 0.0f ? (altitude - wind_layer_alt[low]) / span : 0.5f;
+    // Each interpolating branch has a positive span; two layers at one altitude give, exactly
+    // there, the mean of their values (the upper pair when all three share it).
+    if (low != high) f = (altitude - wind_layer_alt[low]) / (wind_layer_alt[high] - wind_layer_alt[low]);
+    for (int k = wind_layers - 2; k >= 0; --k) {
+        if (wind_layer_alt[k] == wind_layer_alt[k + 1] && altitude == wind_layer_alt[k]) {
+            low = k;
+            high = k + 1;
+            f = 0.5f;
+            break;
+        }
     }
     const auto mix = [&](const std::array<float, wind_layers>& t) { return t[low] + (t[high] - t[low]) * f; };
     if (speed) *speed = mix(wind_speed);
