@@ -14,7 +14,8 @@ namespace {
 
 // Texture repeat used where a girder's size would make it zero (the texture then only crowds).
 constexpr float small_repeat = 0.1f;
-// Most cross-brace frames a girder draws, however long it is.
+// Most cross-brace frames a girder draws, however long it is: a performance guard of ours, not part
+// of the drawing rule, so that one very long, finely braced girder cannot stall every frame.
 constexpr int max_girder_intervals = 1000;
 constexpr float tunnel_radius = 1.5f;
 constexpr float rib_step = 30.0f;
@@ -88,6 +89,7 @@ int dome_angle(int j) { return 90 * (j + 1) / 5; }
 }  // namespace
 
 int girder_frame_intervals(float semi_length, float separation) {
+    // max(1, L / max(1, S)) intervals, held to max_girder_intervals (the performance guard above).
     const float ratio = semi_length / std::max(1.0f, separation);
     if (!(ratio >= 1)) return 1;
     if (ratio >= max_girder_intervals) return max_girder_intervals;

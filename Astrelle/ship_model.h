@@ -37,5 +37,6 @@ void draw_spoke_wheel(int slot, int part);
 void draw_nozzle(float thrust);
 // Number of spokes a spokes part draws (its count kept within 0..99, at least 2).
 int spoke_count_drawn(int count);
-// Cross-brace frames of a full girder: max(1, L / max(1, S)).
+// Cross-brace intervals of a full girder: max(1, L / max(1, S)), at most 1,000 (a performance
+// guard of ours: the frames are the intervals plus one).
 int girder_frame_intervals(float semi_length, float separation);

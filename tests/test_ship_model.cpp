@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -243,6 +244,19 @@ TEST_F(ShipModelTest, VertexCountsPerPrimitive) {
         EXPECT_EQ(unique_vertices(r), c.vertices) << c.name;
         EXPECT_TRUE(all_finite(r)) << c.name;
     }
+}
+
+// The 1,000 intervals are a performance guard: a longer girder keeps 1,001 frames.
+TEST_F(ShipModelTest, GirderFrameCountIsCappedAtAThousandIntervals) {
+    struct count_case {
+        float L, S;
+        int intervals;
+    };
+    const count_case cases[] = {
+        {999.5f, 1, 999}, {1000, 1, 1000}, {1e6f, 0.25f, 1000}, {3e38f, 1, 1000},
+        {0.5f, 3, 1}, {std::numeric_limits<float>::quiet_NaN(), 1, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(girder_frame_intervals(c.L, c.S), c.intervals) << c.L << " / " << c.S;
 }
 
 TEST_F(ShipModelTest, FullGirderFramesStandWhereTheSeparationSays) {

@@ -129,15 +129,16 @@ Canvas biofloor() {
     return c;
 }
 
-// Fuel tank: brushed metal with hazard stripes and a label band.
+// Fuel tank: brushed metal with a band of hazard stripes. The tank's cylinder runs s (x) once along
+// its length and t (y) twelve times round it, so the band lies across x to ring the tank.
 Canvas fueltank() {
     Canvas c(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const float brushed = 170 + 30 * tile_noise(x / 2.0f, y / 48.0f, 128, 51) + 12 * std::sin(x * 2 * pi / 64);
             Rgba col = rgb(brushed, brushed * 0.98f, brushed * 0.94f);
-            if (y >= 112 && y < 144) col = fract((x + y) / 32.0f) < 0.5f ? rgb(230, 190, 40) : rgb(40, 40, 40);
-            if (y == 111 || y == 144) col = rgb(60, 60, 64);
+            if (x >= 112 && x < 144) col = fract((x + y) / 32.0f) < 0.5f ? rgb(230, 190, 40) : rgb(40, 40, 40);
+            if (x == 111 || x == 144) col = rgb(60, 60, 64);
             c.set(x, y, col);
         }
     return c;
