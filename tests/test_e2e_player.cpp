@@ -17,6 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "Common/GenC/capacities.h"
+#include "Common/GenC/hl_mnw_language.h"
+#include "Common/GenC/hl_mnw_menu.h"
+#include "Common/Graph/hl_graph_text.h"
 #include "support/e2e_menus.h"
 #include "support/e2e_program.h"
 
@@ -203,5 +207,69 @@ TEST_F(Player, ScreenshotFromTheMenuDoesNotShowTheMenu) {
     EXPECT_LT(changed_pixels(*before, *after, 0, 0, 1024, 400), area / 100) << "the paused picture moved";
     EXPECT_LT(changed_pixels(*saved, *after, 0, 0, 1024, 400), area / 100) << "the screenshot shows the menu";
 }
+
+struct BarCase {
+    const char* name;
+    int language;
+};
+
+class MenuBar : public Player, public ::testing::WithParamInterface<BarCase> {};
+
+// A click on each title where it is drawn opens that title's menu: its panel drops down from
+// the title's left edge, and the bar left of it stays as it was.
+TEST_P(MenuBar, EachTitleOpensTheMenuDrawnThere) {
+    folder.write("Astrelle Resources/Preferences/Astrelle Resolution.prf",
+                 e2e::resolution_file_text(1024, 768, GetParam().language));
+    const e2e::MenuLayout menus(folder.resources(), GetParam().language);
+    struct Title {
+        float left, drawn_left, drawn_right, panel_bottom;
+    };
+    std::vector<Title> titles;
+    for (int m = 0; m < capacity::popup_menu_index; ++m) {
+        if (menu_title[m].empty() || menu_parent[m] != -1) continue;
+        // Where the bar draws the text: 10 units in, in the proportional font or in Korean glyphs
+        // of 15 units (two bytes each).
+        const float width = GetParam().language == LANGUAGE_KOREAN ? 15.0f * (menu_title[m].size() / 2)
+                                                                    : OGL_string_width(menu_title[m]);
+        float bottom = menu_title_rect[m].bottom;
+        for (int k = 0; k < capacity::menu_items; ++k)
+            if (!menu_item_text[m * capacity::menu_items + k].empty())
+                bottom = std::min(bottom, menu_item_rect[m * capacity::menu_items + k].bottom);
+        titles.push_back({menu_title_rect[m].left, menu_title_rect[m].left + 10, menu_title_rect[m].left + 10 + width,
+                          bottom});
+    }
+    ASSERT_GE(titles.size(), 5u);
+    start_paused_flight();
+    program.move_to_panel(titles[0].drawn_left, 759);
+    pause_ms(500);
+    const auto bar = program.screenshot(folder.path() / "bar.ppm");
+    ASSERT_TRUE(bar.has_value());
+    // Each title is clicked in the middle of its text and on its last letter.
+    for (std::size_t n = 0; n < 2 * titles.size(); ++n) {
+        const std::size_t t = n / 2;
+        const float x = n % 2 == 0 ? (titles[t].drawn_left + titles[t].drawn_right) / 2 : titles[t].drawn_right - 4;
+        SCOPED_TRACE("title " + std::to_string(t) + " at x " + std::to_string(x));
+        program.click_panel(x, 759);
+        pause_ms(400);
+        const auto open = program.screenshot(folder.path() / ("open_" + std::to_string(n) + ".ppm"));
+        ASSERT_TRUE(open.has_value());
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        program.panel_to_screen(titles[t].left + 4, 748, x0, y0);
+        program.panel_to_screen(titles[t].left + 40, std::max(titles[t].panel_bottom + 4, 700.0f), x1, y1);
+        EXPECT_GT(changed_pixels(*bar, *open, x0, y0, x1, y1), (x1 - x0) * (y1 - y0) / 2)
+            << "no menu dropped down under this title";
+        program.panel_to_screen(titles[t].left - 30, 748, x0, y0);
+        program.panel_to_screen(titles[t].left - 6, 700, x1, y1);
+        if (x0 >= 0) {
+            EXPECT_LT(changed_pixels(*bar, *open, x0, y0, x1, y1), (x1 - x0) * (y1 - y0) / 10)
+                << "the menu that dropped down belongs to a title further left";
+        }
+        program.click_panel(x, 759);  // closes it again
+        pause_ms(300);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuBar, ::testing::Values(BarCase{"english", 0}, BarCase{"korean", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -64,9 +64,10 @@ void write_text_file(const fs::path& path, const std::string& text) {
     out << text;
 }
 
-std::string resolution_file_text(int width, int height) {
+std::string resolution_file_text(int width, int height, int language) {
     char values[200];
-    std::snprintf(values, sizeof values, "%6d%6d%6d%6d%6d%6d%12.6f%12.6f", width, height, 32, 1, 0, 1, 0.02, 0.02);
+    std::snprintf(values, sizeof values, "%6d%6d%6d%6d%6d%6d%12.6f%12.6f", width, height, 32, 1, language, 1, 0.02,
+                  0.02);
     return std::string("I\n760 version\n") + values;
 }
 

@@ -19,8 +19,9 @@ namespace e2e {
 bool wait_until(const std::function<bool()>& condition, double seconds, double poll_seconds = 0.05);
 std::string read_text_file(const std::filesystem::path& path);
 void write_text_file(const std::filesystem::path& path, const std::string& text);
-// A resolution preference file asking for a window of this size (depth 32, language 0, key help on).
-std::string resolution_file_text(int width, int height);
+// A resolution preference file asking for a window of this size (depth 32, key help on), in a
+// language (0 English, 5 Korean).
+std::string resolution_file_text(int width, int height, int language = 0);
 
 // An Xvfb server of its own, so that tests running side by side do not share the keyboard grab,
 // the auto-repeat setting or the pointer.
