@@ -146,63 +146,85 @@ void add_part(ShipDesign& d) {
     std::memset(d.part_name[p], 0, part_name_length);
 }
 
-// The fields after pitch, heading and roll, by kind; returns the x of the name list.
-float kind_fields(ShipDesign& d, int p, float y) {
-    switch (d.part_type[p]) {
-    case PART_SINGLE_GIRDER:
-        design_digits(445, y, &d.part_semi_length[p], 5, 0, 0, "");
-        design_digits(515, y, &d.part_radius[p], 5, 0, 0, "");
-        return 595;
-    case PART_FULL_GIRDER:
-        design_digits(445, y, &d.part_semi_length[p], 5, 0, 0, "");
-        design_digits(515, y, &d.part_separation[p], 4, 1, 0, "");
-        design_digits(585, y, &d.part_radius[p], 4, 1, 0, "");
-        BTN_check_box(665, y, &d.part_tunnel[p], "", 0);
-        return 695;
-    case PART_OCTO_BODY:
-        design_digits(445, y, &d.part_size[p][0], 5, 0, 0, "");
-        design_digits(515, y, &d.part_size[p][1], 5, 0, 0, "");
-        design_digits(585, y, &d.part_size[p][2], 5, 0, 0, "");
-        design_digits(675, y, &d.part_lon_taper[p], 3, 2, 0, "");
-        design_digits(725, y, &d.part_lat_taper[p], 3, 2, 0, "");
-        BTN_check_box(785, y, &d.part_dock[p], "", 0);
-        return 815;
-    case PART_PLAIN_CYLINDER:
-        design_digits(445, y, &d.part_semi_length[p], 5, 0, 0, "");
-        design_digits(515, y, &d.part_radius[p], 4, 1, 0, "");
-        BTN_check_box(595, y, &d.part_endcap[p], "", 0);
-        return 625;
-    case PART_TAPER_CYLINDER:
-        design_digits(445, y, &d.part_semi_length[p], 5, 0, 0, "");
-        design_digits(515, y, &d.part_radius[p], 5, 0, 0, "");
-        design_digits(605, y, &d.part_lon_taper[p], 3, 2, 0, "");
-        design_digits(655, y, &d.part_lat_taper[p], 3, 2, 0, "");
-        BTN_check_box(715, y, &d.part_clear[p], "", 0);
-        return 745;
-    case PART_SEMI_SPHERE:
-    case PART_BIODOME:
-        design_digits(445, y, &d.part_radius[p], 5, 0, 0, "");
-        return 525;
-    case PART_BRIDGE:
-        design_digits(445, y, &d.part_semi_length[p], 5, 0, 0, "");
-        design_digits(515, y, &d.part_radius[p], 5, 0, 0, "");
-        design_digits(605, y, &d.part_lon_taper[p], 3, 2, 0, "");
-        design_digits(655, y, &d.part_lat_taper[p], 3, 2, 0, "");
-        return 715;
-    case PART_WING:
-        design_digits(445, y, &d.part_size[p][0], 4, 1, 0, "");
-        design_digits(515, y, &d.part_size[p][1], 5, 0, 0, "");
-        design_digits(585, y, &d.part_size[p][2], 5, 0, 0, "");
-        return 665;
-    case PART_SPOKES:
-        BTN_int_field(445, y, &d.part_spoke_count[p], 2, 0, 99, "");
-        design_digits(505, y, &d.part_semi_length[p], 5, 0, 0, "");
-        design_digits(575, y, &d.part_separation[p], 4, 1, 0, "");
-        design_digits(635, y, &d.part_radius[p], 4, 1, 0, "");
-        design_digits(715, y, &d.part_sphere_radius[p], 5, 0, 0, "");
-        return 795;
-    default: return 0;
+// The fields after pitch, heading and roll, by kind.
+enum class PartField { semi_length, radius, separation, size_x, size_y, size_z, lon_taper, lat_taper, sphere_radius,
+                       spoke_count, tunnel, dock, endcap, clear };
+struct FieldAt {
+    float x;
+    PartField field;
+    int digits, decimals;  // for the number fields
+};
+struct KindRow {
+    std::array<FieldAt, 6> fields;
+    int count;
+    float names_x;  // where the name list stands
+};
+
+const KindRow& kind_row(int kind) {
+    using F = PartField;
+    static const KindRow rows[part_kind_count + 1] = {
+        {{}, 0, 0},
+        {{{{445, F::semi_length, 5, 0}, {515, F::radius, 5, 0}}}, 2, 595},
+        {{{{445, F::semi_length, 5, 0}, {515, F::separation, 4, 1}, {585, F::radius, 4, 1}, {665, F::tunnel, 0, 0}}},
+         4, 695},
+        {{{{445, F::size_x, 5, 0}, {515, F::size_y, 5, 0}, {585, F::size_z, 5, 0}, {675, F::lon_taper, 3, 2},
+           {725, F::lat_taper, 3, 2}, {785, F::dock, 0, 0}}},
+         6, 815},
+        {{{{445, F::semi_length, 5, 0}, {515, F::radius, 4, 1}, {595, F::endcap, 0, 0}}}, 3, 625},
+        {{{{445, F::semi_length, 5, 0}, {515, F::radius, 5, 0}, {605, F::lon_taper, 3, 2}, {655, F::lat_taper, 3, 2},
+           {715, F::clear, 0, 0}}},
+         5, 745},
+        {{{{445, F::radius, 5, 0}}}, 1, 525},
+        {{{{445, F::semi_length, 5, 0}, {515, F::radius, 5, 0}, {605, F::lon_taper, 3, 2}, {655, F::lat_taper, 3, 2}}},
+         4, 715},
+        {{{{445, F::size_x, 4, 1}, {515, F::size_y, 5, 0}, {585, F::size_z, 5, 0}}}, 3, 665},
+        {{{{445, F::radius, 5, 0}}}, 1, 525},
+        {{{{445, F::spoke_count, 2, 0}, {505, F::semi_length, 5, 0}, {575, F::separation, 4, 1},
+           {635, F::radius, 4, 1}, {715, F::sphere_radius, 5, 0}}},
+         5, 795},
+    };
+    return rows[kind >= 1 && kind <= part_kind_count ? kind : 0];
+}
+
+float* number_of(ShipDesign& d, int p, PartField f) {
+    switch (f) {
+    case PartField::semi_length: return &d.part_semi_length[p];
+    case PartField::radius: return &d.part_radius[p];
+    case PartField::separation: return &d.part_separation[p];
+    case PartField::size_x: return &d.part_size[p][0];
+    case PartField::size_y: return &d.part_size[p][1];
+    case PartField::size_z: return &d.part_size[p][2];
+    case PartField::lon_taper: return &d.part_lon_taper[p];
+    case PartField::lat_taper: return &d.part_lat_taper[p];
+    case PartField::sphere_radius: return &d.part_sphere_radius[p];
+    default: return nullptr;
     }
+}
+
+int* switch_of(ShipDesign& d, int p, PartField f) {
+    switch (f) {
+    case PartField::tunnel: return &d.part_tunnel[p];
+    case PartField::dock: return &d.part_dock[p];
+    case PartField::endcap: return &d.part_endcap[p];
+    case PartField::clear: return &d.part_clear[p];
+    default: return nullptr;
+    }
+}
+
+// Draws the kind's fields of part p; returns the x of the name list.
+float kind_fields(ShipDesign& d, int p, float y) {
+    const KindRow& row = kind_row(d.part_type[p]);
+    for (int i = 0; i < row.count; ++i) {
+        const FieldAt& f = row.fields[i];
+        if (f.field == PartField::spoke_count) {
+            BTN_int_field(f.x, y, &d.part_spoke_count[p], f.digits, 0, 99, "");
+        } else if (float* v = number_of(d, p, f.field)) {
+            design_digits(f.x, y, v, f.digits, f.decimals, 0, "");
+        } else if (int* on = switch_of(d, p, f.field)) {
+            BTN_check_box(f.x, y, on, "", 0);
+        }
+    }
+    return row.names_x;
 }
 
 // What the active name field held when it was clicked: the name is written back only once the
