@@ -235,7 +235,7 @@ void rendering_window() {
     BTN_panel(0, 13, 10, 10, -1, 130, "", nullptr, nullptr);
     BTN_panel(0, 13, 10, 625, -1, 90, text_strings[402], nullptr, nullptr);
     BTN_panel(0, 13, 10, 425, -1, 150, text_strings[401], nullptr, nullptr);
-    BTN_panel(0, 13, 10, 160, -1, 150, text_strings[400], nullptr, nullptr);
+    BTN_panel(0, 13, 10, 160, -1, 160, text_strings[400], nullptr, nullptr);
     screen_and_textures();
     asteroid_ratio_fields();
     view_fields();

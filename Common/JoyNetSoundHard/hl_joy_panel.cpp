@@ -32,8 +32,10 @@ void axis_rows(float h) {
         if (BTN_text_list(50, y, &axis_function[k], text_strings[3], "") && axis_function[k] != before)
             JOY_reset_calibration(i);
         const int colour = axis_function[k] != AXIS_NONE ? slider_colour_assigned : slider_colour_unassigned;
-        float shown = axis_value[k];
-        BTN_slider(110, y, 156, colour, axis_min[k], axis_max[k], &shown, 0, text_strings[572],
+        // An axis whose travel is still empty reads as centred, and shows so.
+        float shown = axis_value[k], low = axis_min[k], high = axis_max[k];
+        if (!(high > low)) low = shown - 1, high = shown + 1;
+        BTN_slider(110, y, 156, colour, low, high, &shown, 0, text_strings[572],
                    std::to_string(static_cast<int>(axis_value[k])));
         BTN_check_box(275, y, &axis_reverse[k], text_strings[6], 0);
     }
