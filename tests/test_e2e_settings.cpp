@@ -14,14 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/e2e_menus.h"
+#include "support/file_bytes.h"
 #include "support/e2e_program.h"
 
 namespace {
@@ -37,23 +36,8 @@ constexpr int field_of_view_offset = 53;
 constexpr int axis_reverse_offset = 3981;
 constexpr int joystick_tab_offset = 5565 + 11108;
 
-std::vector<unsigned char> read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::int32_t int_at(const std::vector<unsigned char>& b, int offset) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | b[static_cast<std::size_t>(offset + i)];
-    return static_cast<std::int32_t>(v);
-}
-
-float float_at(const std::vector<unsigned char>& b, int offset) {
-    const std::int32_t i = int_at(b, offset);
-    float f;
-    std::memcpy(&f, &i, sizeof f);
-    return f;
-}
+using file_bytes::float_at;
+using file_bytes::int_at;
 
 class SettingsSession : public ::testing::Test {
 protected:
@@ -149,7 +133,7 @@ TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << diagnostics();
 
-    const auto main_file = read_bytes(folder.resources() / "Preferences" / "Astrelle.prf");
+    const auto main_file = file_bytes::read((folder.resources() / "Preferences" / "Astrelle.prf").string());
     ASSERT_GE(main_file.size(), 16721u);
     EXPECT_NEAR(float_at(main_file, field_of_view_offset), 45.3f, 1e-4);
     EXPECT_EQ(int_at(main_file, axis_reverse_offset), 1);

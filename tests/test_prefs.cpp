@@ -27,6 +27,7 @@
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -179,27 +180,15 @@ void fill_state_block() {
     saved_state_block.data_output_page = 3;
 }
 
-std::vector<unsigned char> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<unsigned char> read_file(const std::string& path) { return file_bytes::read(path); }
 
 void write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::int32_t int_at(const std::vector<unsigned char>& b, int offset) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | b[static_cast<std::size_t>(offset + i)];
-    return static_cast<std::int32_t>(v);
-}
-float float_at(const std::vector<unsigned char>& b, int offset) {
-    const std::int32_t i = int_at(b, offset);
-    float f;
-    std::memcpy(&f, &i, 4);
-    return f;
-}
+using file_bytes::float_at;
+using file_bytes::int_at;
 std::int32_t float_bits(float v) { return std::bit_cast<std::int32_t>(v); }
 
 void put_int(std::vector<unsigned char>& b, int offset, std::int32_t value) {
