@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Common/GenC/constants.h"
 #include "Common/Graph/hl_graph_state.h"
@@ -340,6 +341,8 @@ void draw_atlas_card(float x, float y, float z, int cell) {
     }
 }
 
+float model_detail_pixels_per_metre = std::numeric_limits<float>::infinity();
+
 void draw_biodome(float R, int pass) {
     if (pass == 0) {
         glDisable(GL_CULL_FACE);
@@ -357,6 +360,10 @@ void draw_biodome(float R, int pass) {
     draw_taper_cylinder(0.02f * R, R / 0.996f, 0.5f, 0.996f, 0, TEX_BODY_END, TEX_BODY_END, TEX_BODY_END,
                         TEX_BIOFLOOR);
     glPopMatrix();
+
+    // Trees and ribs of a dome a few pixels across would only flicker: such a dome shows its floor
+    // and glass.
+    if (R * model_detail_pixels_per_metre < 6) return;
 
     OGL_bind_tex(TEX_TREES, 0);
     glDisable(GL_CULL_FACE);

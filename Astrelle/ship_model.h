@@ -15,6 +15,14 @@ extern float orion_last_sine[capacity::ships][capacity::engine_slots];
 // Draws ship `slot` (0..9); also stores its spoke-wheel radius and adds Orion-drive pulses.
 void draw_ship(int slot);
 
+// Level of detail for the next draw_ship calls: 0 full (the default), 1 for a ship drawn at under
+// a pixel per metre, 2 under a quarter pixel per metre. Details that would be a few pixels big are
+// left out at levels 1 and 2.
+extern int ship_detail_level;
+int ship_detail_level_for(float pixels_per_metre);
+// Upper bound of pixels per metre of the level being drawn (infinite at level 0).
+extern float model_detail_pixels_per_metre;
+
 void draw_girder_beam(float x1, float y1, float z1, float x2, float y2, float z2, float repeat, float half_width);
 void draw_tunnel_section(float cx, float cy, float z, float half_side, float half_thickness);
 void draw_single_girder(float semi_length, float half_width);
@@ -31,6 +39,10 @@ void draw_wing(float half_width, float height, float half_length, int texture);
 void draw_biodome(float radius, int pass);
 // Two crossed tree cards inside an open GL_QUADS batch.
 void draw_atlas_card(float x, float y, float z, int cell);
+
+// Radius about the ship's origin that holds everything draw_ship draws for slot `slot` this frame,
+// flames and Orion pulses included (generous: it only decides what is skipped off screen).
+float ship_draw_radius(int slot);
 
 // Pieces of draw_ship, exposed for tests.
 void draw_spoke_wheel(int slot, int part);

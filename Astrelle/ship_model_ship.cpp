@@ -3,11 +3,14 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "Astrelle/init_ships.h"
 #include "Astrelle/init_world.h"
+#include "Astrelle/render_cache.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/ship_model.h"
 #include "Common/GenC/constants.h"
@@ -15,10 +18,18 @@
 #include "Common/Graph/hl_graph_state.h"
 
 float orion_last_sine[capacity::ships][capacity::engine_slots] = {};
+int ship_detail_level = 0;
+
+int ship_detail_level_for(float pixels_per_metre) {
+    if (!(pixels_per_metre < 1)) return 0;
+    return pixels_per_metre < 0.25f ? 2 : 1;
+}
 
 namespace {
 
 constexpr int ENGINE_ORION = 6;
+// Upper bounds of pixels per metre of the three levels of detail.
+constexpr float detail_bound[3] = {std::numeric_limits<float>::infinity(), 1.0f, 0.25f};
 constexpr int max_spokes = 99;
 
 float sin_deg(int a) { return sin_table[static_cast<std::size_t>(a)]; }
@@ -164,60 +175,92 @@ int spoke_count_drawn(int count) {
     return n < 2 ? 2 : n;
 }
 
-void draw_spoke_wheel(int slot, int part) {
+namespace {
+
+struct wheel_sizes {
+    float R, S, r, D;
+};
+wheel_sizes wheel_of(int slot, int part) {
     const ShipDesign& d = ship_designs[slot];
+    return {d.part_semi_length[part], d.part_separation[part], d.part_radius[part], d.part_sphere_radius[part]};
+}
+
+// The hub: two tapered drums, turning with the wheel.
+void wheel_hub(int slot, int part) {
+    const wheel_sizes w = wheel_of(slot, part);
+    draw_taper_cylinder(2 * w.S, 4 * w.S, 0.85f, 0.95f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
+    glPushMatrix();
+    glTranslatef(0, 0, 2 * w.S - w.R);
+    draw_taper_cylinder(2 * w.S, 4 * w.S, 0.85f, 0.95f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
+    glPopMatrix();
+}
+
+// One spoke in the wheel's turning frame: its girder, the brace and the cross drum at the rim.
+void wheel_spoke(int slot, int part) {
+    const wheel_sizes w = wheel_of(slot, part);
+    const float brace = w.R / std::sqrt(2.0f);
+    glPushMatrix();
+    glTranslatef(0, w.R / 2, 0);
+    glRotatef(90, 1, 0, 0);
+    draw_full_girder(w.R / 2, w.S, w.r, 1, 1);
+    glPopMatrix();
+
+    glPushMatrix();
+    glTranslatef(0, w.R / 2, -w.R / 2);
+    glRotatef(-45, 1, 0, 0);
+    OGL_bind_tex(TEX_GIRDER, 0);
+    draw_girder_beam(0, 0, brace, 0, 0, -brace, 4 * w.r, w.r);
+    glPopMatrix();
+
+    glPushMatrix();
+    glTranslatef(0, w.R, 0);
+    glRotatef(90, 0, 1, 0);
+    draw_taper_cylinder(1.5f * w.S, 1.5f * w.S, 0.85f, 0.85f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE,
+                        TEX_BODY_SIDE);
+    glPopMatrix();
+}
+
+// The dome at the end of a spoke, in the rim's tilted frame.
+void wheel_dome(int slot, int part) {
+    const wheel_sizes w = wheel_of(slot, part);
+    const float F = 1.15f * w.D / 2;
+    glPushMatrix();
+    glTranslatef(0, 0, F);
+    draw_full_girder(F, 0.75f * w.S, 0.75f * w.r, 1, 1);
+    glTranslatef(0, 0, F);
+    draw_biodome(w.D, 1);
+    glPopMatrix();
+}
+
+enum wheel_piece { PIECE_HUB = 0, PIECE_SPOKE = 1, PIECE_DOME = 2 };
+
+void draw_wheel_piece(int slot, int part, int piece, piece_fn draw) {
+    if (render_cache_enabled) draw_piece_cached(slot, ship_detail_level, part, piece, draw);
+    else draw(slot, part);
+}
+
+}  // namespace
+
+void draw_spoke_wheel(int slot, int part) {
     ShipState& ship = ships[slot];
-    const float R = d.part_semi_length[part];
-    const float S = d.part_separation[part];
-    const float r = d.part_radius[part];
-    const float D = d.part_sphere_radius[part];
-    const int n = spoke_count_drawn(d.part_spoke_count[part]);
-    ship.spin_radius = 1.15f * D + R;
+    const wheel_sizes w = wheel_of(slot, part);
+    const int n = spoke_count_drawn(ship_designs[slot].part_spoke_count[part]);
+    ship.spin_radius = 1.15f * w.D + w.R;
 
     glPushMatrix();
     glRotatef(ship.spin_angle, 0, 0, 1);
-    draw_taper_cylinder(2 * S, 4 * S, 0.85f, 0.95f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
-    glTranslatef(0, 0, 2 * S - R);
-    draw_taper_cylinder(2 * S, 4 * S, 0.85f, 0.95f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
+    draw_wheel_piece(slot, part, PIECE_HUB, wheel_hub);
     glPopMatrix();
 
     const float step = 360.0f / static_cast<float>(n);
-    const float F = 1.15f * D / 2;
-    const float brace = R / std::sqrt(2.0f);
     int angle = 0;
     for (int k = 0; k < n; ++k) {
         glPushMatrix();
         glRotatef(static_cast<float>(angle) + ship.spin_angle, 0, 0, 1);
-
-        glPushMatrix();
-        glTranslatef(0, R / 2, 0);
-        glRotatef(90, 1, 0, 0);
-        draw_full_girder(R / 2, S, r, 1, 1);
-        glPopMatrix();
-
-        glPushMatrix();
-        glTranslatef(0, R / 2, -R / 2);
-        glRotatef(-45, 1, 0, 0);
-        OGL_bind_tex(TEX_GIRDER, 0);
-        draw_girder_beam(0, 0, brace, 0, 0, -brace, 4 * r, r);
-        glPopMatrix();
-
-        glPushMatrix();
-        glTranslatef(0, R, 0);
-        glPushMatrix();
-        glRotatef(90, 0, 1, 0);
-        draw_taper_cylinder(1.5f * S, 1.5f * S, 0.85f, 0.85f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE,
-                            TEX_BODY_SIDE);
-        glPopMatrix();
-        glPushMatrix();
+        draw_wheel_piece(slot, part, PIECE_SPOKE, wheel_spoke);
+        glTranslatef(0, w.R, 0);
         glRotatef(-ship.spin_tilt, 1, 0, 0);
-        glTranslatef(0, 0, F);
-        draw_full_girder(F, 0.75f * S, 0.75f * r, 1, 1);
-        glTranslatef(0, 0, F);
-        draw_biodome(D, 1);
-        glPopMatrix();
-        glPopMatrix();
-
+        draw_wheel_piece(slot, part, PIECE_DOME, wheel_dome);
         glPopMatrix();
         angle = static_cast<int>(static_cast<float>(angle) + step);
     }
@@ -248,52 +291,130 @@ void draw_nozzle(float thrust) {
     glEnd();
 }
 
-void draw_ship(int slot) {
-    if (slot < 0 || slot >= capacity::ships) return;
+namespace {
+
+void draw_tank(const ShipDesign& d, int t) {
+    const float len = d.tank_length[t];
+    const float rad = d.tank_radius[t];
+    glPushMatrix();
+    glTranslatef(d.tank_loc[t][0], d.tank_loc[t][1], d.tank_loc[t][2]);
+    draw_cylinder(len / 2, rad, 0, TEX_FUEL_TANK, TEX_FUEL_TANK, TEX_FUEL_TANK);
+    glTranslatef(0, 0, len / 2);
+    draw_semi_sphere(rad, TEX_FUEL_TANK);
+    glTranslatef(0, 0, -len);
+    glRotatef(180, 0, -1, 0);
+    draw_semi_sphere(rad, TEX_FUEL_TANK);
+    glPopMatrix();
+}
+
+void draw_engine(int slot, int e, int k) {
     const ShipDesign& d = ship_designs[slot];
-    opaque_state();
+    glPushMatrix();
+    glTranslatef(d.engine_loc[e][0], d.engine_loc[e][1], d.engine_loc[e][2]);
+    orient_engine(k, d.engine_vector[e][k]);
+    // Every nozzle binds its own texture: an Orion drive before it binds another.
+    OGL_bind_tex(TEX_NOZZLE, 0);
+    if (d.engine_type[e] == ENGINE_ORION) draw_orion_drive(slot, e, k);
+    else draw_nozzle(d.engine_thrust[e]);
+    glPopMatrix();
+}
 
-    for (int t = 0; t < capacity::tanks; ++t) {
-        if (d.tank_fuel_type[t] == 0) continue;
-        const float len = d.tank_length[t];
-        const float rad = d.tank_radius[t];
-        glPushMatrix();
-        glTranslatef(d.tank_loc[t][0], d.tank_loc[t][1], d.tank_loc[t][2]);
-        draw_cylinder(len / 2, rad, 0, TEX_FUEL_TANK, TEX_FUEL_TANK, TEX_FUEL_TANK);
-        glTranslatef(0, 0, len / 2);
-        draw_semi_sphere(rad, TEX_FUEL_TANK);
-        glTranslatef(0, 0, -len);
-        glRotatef(180, 0, -1, 0);
-        draw_semi_sphere(rad, TEX_FUEL_TANK);
-        glPopMatrix();
+enum item_kind { ITEM_TANK = 0, ITEM_PART_OUTER = 1, ITEM_PART_INNER = 2, ITEM_ENGINE = 3 };
+
+void draw_item(int slot, int kind, int index, int axis) {
+    const ShipDesign& d = ship_designs[slot];
+    switch (kind) {
+        case ITEM_TANK: draw_tank(d, index); break;
+        case ITEM_PART_OUTER:
+        case ITEM_PART_INNER:
+            glPushMatrix();
+            place_part(d, index);
+            draw_part(slot, index, kind == ITEM_PART_OUTER ? 1 : 0);
+            glPopMatrix();
+            break;
+        case ITEM_ENGINE: draw_engine(slot, index, axis); break;
+        default: break;
     }
+}
 
+// The drawing order of a design: tanks, the outer pass of every part, the inner pass of girders
+// and domes, then the nozzles. Spinning wheels and Orion drives move every frame.
+constexpr int plan_capacity = capacity::tanks + 2 * capacity::parts + 3 * capacity::engine_slots;
+std::array<ship_draw_plan_item, plan_capacity> plan;
+
+int make_plan(const ShipDesign& d) {
+    int n = 0;
+    for (int t = 0; t < capacity::tanks; ++t)
+        if (d.tank_fuel_type[t] != 0) plan[static_cast<std::size_t>(n++)] = {ITEM_TANK, t, 0, false};
     for (int pass = 1; pass >= 0; --pass) {
         for (int i = 0; i < capacity::parts; ++i) {
             const int type = d.part_type[i];
             if (type == 0) continue;
             if (pass == 0 && type != PART_FULL_GIRDER && type != PART_BIODOME) continue;
-            glPushMatrix();
-            place_part(d, i);
-            draw_part(slot, i, pass);
-            glPopMatrix();
+            // Wings are flat shaded, and a display list may split their quads into triangles
+            // that take their colour from other corners: they stay immediate (ten vertices).
+            plan[static_cast<std::size_t>(n++)] = {pass == 1 ? ITEM_PART_OUTER : ITEM_PART_INNER, i, 0,
+                                                   pass == 1 && (type == PART_SPOKES || type == PART_WING)};
         }
     }
-
     for (int e = 0; e < capacity::engine_slots; ++e) {
         if (d.engine_type[e] == 0) continue;
-        for (int k = 0; k < 3; ++k) {
-            if (d.engine_vector[e][k] == 0) continue;
-            glPushMatrix();
-            glTranslatef(d.engine_loc[e][0], d.engine_loc[e][1], d.engine_loc[e][2]);
-            orient_engine(k, d.engine_vector[e][k]);
-            // Every nozzle binds its own texture: an Orion drive before it binds another.
-            OGL_bind_tex(TEX_NOZZLE, 0);
-            if (d.engine_type[e] == ENGINE_ORION) draw_orion_drive(slot, e, k);
-            else draw_nozzle(d.engine_thrust[e]);
-            glPopMatrix();
-        }
+        for (int k = 0; k < 3; ++k)
+            if (d.engine_vector[e][k] != 0)
+                plan[static_cast<std::size_t>(n++)] = {ITEM_ENGINE, e, k, d.engine_type[e] == ENGINE_ORION};
     }
+    return n;
+}
 
+}  // namespace
+
+float ship_draw_radius(int slot) {
+    if (slot < 0 || slot >= capacity::ships) return 0;
+    const ShipDesign& d = ship_designs[slot];
+    const ShipState& ship = ships[slot];
+    auto length = [](const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+    float r = 0;
+    for (int t = 0; t < capacity::tanks; ++t)
+        if (d.tank_fuel_type[t] != 0)
+            r = std::max(r, length(d.tank_loc[t]) + std::fabs(d.tank_length[t]) + std::fabs(d.tank_radius[t]));
+    for (int i = 0; i < capacity::parts; ++i) {
+        if (d.part_type[i] == 0) continue;
+        const float* z = d.part_size[i];
+        float extent = std::fabs(z[0]) + std::fabs(z[1]) + std::fabs(z[2]) + std::fabs(d.part_semi_length[i]) +
+                       std::fabs(d.part_separation[i]) + std::fabs(d.part_radius[i]) + std::fabs(d.part_sphere_radius[i]);
+        // A wheel reaches its domes beyond the rim, and its hub is four separations wide.
+        if (d.part_type[i] == PART_SPOKES)
+            extent = 2 * std::fabs(d.part_semi_length[i]) + 3.5f * std::fabs(d.part_sphere_radius[i]) +
+                     8 * std::fabs(d.part_separation[i]) + 2 * std::fabs(d.part_radius[i]);
+        r = std::max(r, length(d.part_loc[i]) + 1.5f * extent);
+    }
+    for (int e = 0; e < capacity::engine_slots; ++e) {
+        if (d.engine_type[e] == 0) continue;
+        const float thrust = d.engine_thrust[e];
+        const float nozzle = nozzle_radius(thrust);
+        float reach = 3 * nozzle;
+        if (d.engine_type[e] == ENGINE_ORION) reach = 420;
+        else if (thrust > 0)
+            for (int k = 0; k < 3; ++k) {
+                const float f = std::min(std::fabs(ship.thruster_force[e][k]) / thrust, 1.0e3f);
+                if (std::isfinite(f)) reach = std::max(reach, 2 * nozzle + 10.5f * nozzle * f + nozzle);
+            }
+        r = std::max(r, length(d.engine_loc[e]) + reach);
+    }
+    return std::isfinite(r) ? r : 1e30f;
+}
+
+void draw_ship(int slot) {
+    if (slot < 0 || slot >= capacity::ships) return;
+    const ShipDesign& d = ship_designs[slot];
+    opaque_state();
+    const int n = make_plan(d);
+    model_detail_pixels_per_metre = detail_bound[std::clamp(ship_detail_level, 0, 2)];
+    if (render_cache_enabled) {
+        draw_ship_cached(slot, ship_detail_level, plan.data(), n, draw_item);
+    } else {
+        for (int i = 0; i < n; ++i) draw_item(slot, plan[static_cast<std::size_t>(i)].kind,
+                                              plan[static_cast<std::size_t>(i)].index, plan[static_cast<std::size_t>(i)].axis);
+    }
     draw_flames(slot);
 }

@@ -14,6 +14,7 @@
 #include "Astrelle/init_ships.h"
 #include "Astrelle/init_world.h"
 #include "Astrelle/overlays.h"
+#include "Astrelle/render_cache.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/ship_model.h"
 #include "Common/GenC/constants.h"
@@ -113,9 +114,19 @@ void draw_bodies() {
         const WorldObject& o = world_objects[i];
         if (o.kind != OBJ_ASTEROID && o.kind != OBJ_COMET) continue;
         if (!(distance_to_eye(o.pos) < body_draw_radii * o.radius)) continue;
+        if (!render_cache_enabled) {
+            glPushMatrix();
+            place_object(o.pos, o.angle[0], o.angle[1], o.angle[2]);
+            draw_object_mesh(i);
+            glPopMatrix();
+            continue;
+        }
+        // The mesh's bumps stay within 1.25 half sizes of its centre.
+        const float bound = 1.3f * std::max({o.radius, o.half_size[0], o.half_size[1], o.half_size[2]});
+        if (!sphere_visible(o.pos, bound)) continue;
         glPushMatrix();
         place_object(o.pos, o.angle[0], o.angle[1], o.angle[2]);
-        draw_object_mesh(i);
+        draw_object_mesh_arrays(i, projected_radius_pixels(o.pos, o.radius));
         glPopMatrix();
     }
 }
@@ -132,6 +143,8 @@ void draw_comet_tails() {
             glDisable(GL_CULL_FACE);
             any = true;
         }
+        // The tail streams up to 1,000 radii from the head, 100 radii wide.
+        if (!sphere_visible(o.pos, 1010 * o.radius)) continue;
         glPushMatrix();
         glTranslatef(o.pos[0], o.pos[1], o.pos[2]);
         glRotatef(-sun_angles[0], 0, 1, 0);
@@ -140,6 +153,21 @@ void draw_comet_tails() {
         glPopMatrix();
     }
     if (any) glEnable(GL_CULL_FACE);
+}
+
+void draw_planet_mesh() {
+    for (int A = 0; A <= 178; A += 2) {
+        glBegin(GL_QUAD_STRIP);
+        for (int L = 0; L <= 360; L += 2) {
+            glNormal3fv(planet_normals[L][A + 2]);
+            glTexCoord2f(L / 360.0f, (A + 2) / 180.0f);
+            glVertex3fv(planet_mesh[L][A + 2]);
+            glNormal3fv(planet_normals[L][A]);
+            glTexCoord2f(L / 360.0f, A / 180.0f);
+            glVertex3fv(planet_mesh[L][A]);
+        }
+        glEnd();
+    }
 }
 
 void draw_planets() {
@@ -151,18 +179,8 @@ void draw_planets() {
         OGL_bind_tex(TEX_PLANET, 0);
         glPushMatrix();
         glTranslatef(o.pos[0], o.pos[1], o.pos[2]);
-        for (int A = 0; A <= 178; A += 2) {
-            glBegin(GL_QUAD_STRIP);
-            for (int L = 0; L <= 360; L += 2) {
-                glNormal3fv(planet_normals[L][A + 2]);
-                glTexCoord2f(L / 360.0f, (A + 2) / 180.0f);
-                glVertex3fv(planet_mesh[L][A + 2]);
-                glNormal3fv(planet_normals[L][A]);
-                glTexCoord2f(L / 360.0f, A / 180.0f);
-                glVertex3fv(planet_mesh[L][A]);
-            }
-            glEnd();
-        }
+        if (render_cache_enabled) draw_planet_cached(draw_planet_mesh);
+        else draw_planet_mesh();
         glPopMatrix();
     }
 }
@@ -172,12 +190,15 @@ void draw_ships_in_scene() {
     for (int i = first; i < ships_drawn(); ++i) {
         const ShipState& s = ships[i];
         if (!s.present) continue;
-        glPushMatrix();
         const float p[3] = {static_cast<float>(s.pos[0]), static_cast<float>(s.pos[1]), static_cast<float>(s.pos[2])};
+        if (!sphere_visible(p, ship_draw_radius(i))) continue;
+        ship_detail_level = render_cache_enabled ? ship_detail_level_for(projected_radius_pixels(p, 1)) : 0;
+        glPushMatrix();
         place_object(p, s.euler[EU_PITCH], s.euler[EU_HEADING], s.euler[EU_ROLL]);
         draw_ship(i);
         glPopMatrix();
     }
+    ship_detail_level = 0;
 }
 
 void draw_lasers() {
@@ -326,6 +347,8 @@ void draw_comet_tail(float r) {
         const float u1 = u + step;
         const float a0 = ring_alpha(u);
         const float a1 = ring_alpha(u1);
+        // A band fainter than half a step of an 8-bit channel leaves every pixel as it was.
+        if (render_cache_enabled && std::max(a0, a1) < 0.5f / 255) continue;
         for (float k = 0.1f; k <= 1; k += 0.1f) {
             float t_near, t_far;  // t at ring u and at ring u + step
             if (segment % 2 == 0) {
@@ -432,6 +455,7 @@ void draw_world() {
 
     glTranslatef(-eye_pos[0], -eye_pos[1], -eye_pos[2]);
     glGetFloatv(GL_MODELVIEW_MATRIX, scene_matrix);
+    capture_view_volume();
     set_light();
 
     draw_bodies();
@@ -442,6 +466,7 @@ void draw_world() {
     draw_torpedoes();
     draw_effects();
 
+    clear_view_volume();
     if (current_view >= 900 && current_view <= 907) draw_cockpit_pass();
     if (current_view == VIEW_FORWARD) HUD_draw();
 

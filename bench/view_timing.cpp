@@ -1,7 +1,11 @@
 // Flight-view frame timing: one run under X (xvfb-run -a -s "-screen 0 1280x1024x24") at 1024 x 768.
-// Times an empty frame (clear and swap), the default region in views 900 and 909, and a heavy scene
-// (nine ships of 500 parts, 10,000 objects, every torpedo in flight), each also as a ratio to the
-// empty frame, and counts the heap allocations of the idle flight frames (there should be none).
+// Times an empty frame (clear and swap), then each scene on the cached and culled path ("new") and
+// on the plain immediate path ("old") side by side: the default region in views 900 and 909, nine
+// ships of the three shipped designs among 2,000 rocks, and a heavy scene (nine ships of 500 parts,
+// 10,000 objects, every torpedo in flight). For each: wall time, ratio to the empty frame, frames per
+// second, vertices sent, and processor time of the drawing thread and of all threads. Also counts
+// the heap allocations of idle flight frames (there should be none) and reports resident memory.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -20,6 +25,7 @@
 #include "Astrelle/camera.h"
 #include "Astrelle/init.h"
 #include "Astrelle/init_resources.h"
+#include "Astrelle/render_cache.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/world_render.h"
 #include "Common/Files/io_prefs.h"
@@ -83,6 +89,15 @@ using clock_type = std::chrono::steady_clock;
 
 // Heap allocations of the timed frames (after the warm-up, when the driver has built its state).
 long timed_allocations = 0;
+// Processor time of the timed frames per frame: the drawing thread alone, and every thread (the
+// renderer's raster threads included). Less disturbed by a busy machine than the wall clock.
+double timed_main_cpu = 0, timed_all_cpu = 0;
+
+double cpu_seconds(clockid_t id) {
+    timespec t{};
+    clock_gettime(id, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 template <typename F>
 double seconds_per_frame(gl_window& w, int frames, F&& body) {
@@ -92,6 +107,7 @@ double seconds_per_frame(gl_window& w, int frames, F&& body) {
     }
     glFinish();
     const long before = allocations.load();
+    const double main0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID), all0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto t0 = clock_type::now();
     for (int i = 0; i < frames; ++i) {
         body();
@@ -99,6 +115,8 @@ double seconds_per_frame(gl_window& w, int frames, F&& body) {
     }
     glFinish();
     timed_allocations = allocations.load() - before;
+    timed_main_cpu = (cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - main0) / frames;
+    timed_all_cpu = (cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - all0) / frames;
     return std::chrono::duration<double>(clock_type::now() - t0).count() / frames;
 }
 
@@ -183,6 +201,103 @@ void load_heavy_scene() {
     for (auto& fx : effects) fx.age = 0.3f;
 }
 
+
+// Vertices submitted to OpenGL during one call of `body`, from the pipeline-statistics query where
+// the driver has it (-1 otherwise).
+template <typename F>
+long long vertices_of(F&& body) {
+    using begin_fn = void (*)(GLenum, GLuint);
+    using end_fn = void (*)(GLenum);
+    using gen_fn = void (*)(GLsizei, GLuint*);
+    using get_fn = void (*)(GLuint, GLenum, GLuint64*);
+    static auto gen = reinterpret_cast<gen_fn>(glXGetProcAddress(reinterpret_cast<const GLubyte*>("glGenQueries")));
+    static auto begin = reinterpret_cast<begin_fn>(glXGetProcAddress(reinterpret_cast<const GLubyte*>("glBeginQuery")));
+    static auto end = reinterpret_cast<end_fn>(glXGetProcAddress(reinterpret_cast<const GLubyte*>("glEndQuery")));
+    static auto get =
+        reinterpret_cast<get_fn>(glXGetProcAddress(reinterpret_cast<const GLubyte*>("glGetQueryObjectui64v")));
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!gen || !begin || !end || !get || !ext || !std::strstr(ext, "GL_ARB_pipeline_statistics_query")) {
+        body();
+        return -1;
+    }
+    constexpr GLenum vertices_submitted = 0x82EE;
+    GLuint q = 0;
+    gen(1, &q);
+    begin(vertices_submitted, q);
+    body();
+    end(vertices_submitted);
+    GLuint64 n = 0;
+    get(q, 0x8866 /* GL_QUERY_RESULT */, &n);
+    return static_cast<long long>(n);
+}
+
+long resident_kib() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atol(line + 6);
+    std::fclose(f);
+    return kib;
+}
+
+// Nine ships of the three shipped designs with 2,000 asteroids around them.
+void load_authored_fleet() {
+    asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1;
+    clear_world();
+    for (int i = 0; i < 2000; ++i) {
+        const float r = static_cast<float>(i);
+        build_asteroid(3, std::fmod(r * 37, 6000) - 3000, std::fmod(r * 53, 3000) - 1500, -std::fmod(r * 71, 8000),
+                       0, 0, 0, 10 + std::fmod(r * 13, 40));
+    }
+    const char* files[3] = {"hornet.spa", "agamemnon.spa", "default.spa"};
+    for (int i = 0; i < 9; ++i) {
+        strcpy_checked(std::string(ASTRELLE_RES_ROOT) + "/Astrelle Resources/spaceships/" + files[i % 3],
+                       ship_file_paths[i]);
+        ship_file_io(998, i);
+    }
+    ship_count = 9;
+    scatter_distance = 600;
+    restart_flight();
+}
+
+struct path_figures {
+    double ms = 0, main_cpu_ms = 0, all_cpu_ms = 0;
+    long long vertices = 0;
+};
+struct scene_figures {
+    path_figures now, old;  // the cached and culled path, the plain immediate path
+};
+
+scene_figures time_scene(gl_window& w, int frames, int view) {
+    scene_figures f;
+    view_mode = view;
+    for (int path = 0; path < 2; ++path) {
+        render_cache_enabled = path == 0;
+        path_figures& p = path == 0 ? f.now : f.old;
+        draw_world();  // the camera settles and the caches fill before anything is counted
+        p.vertices = vertices_of([] { draw_world(); });
+        p.ms = seconds_per_frame(w, frames, [] { draw_world(); }) * 1e3;
+        p.main_cpu_ms = timed_main_cpu * 1e3;
+        p.all_cpu_ms = timed_all_cpu * 1e3;
+    }
+    render_cache_enabled = true;
+    return f;
+}
+
+void report(const char* name, const scene_figures& f, double empty_ms) {
+    std::printf("  %s\n", name);
+    const path_figures* paths[2] = {&f.now, &f.old};
+    for (int i = 0; i < 2; ++i) {
+        const path_figures& p = *paths[i];
+        std::printf("    %-4s %9.3f ms  %7.2f x empty  %7.1f fps  %9lld vertices  cpu: drawing thread %8.3f ms, all %9.3f ms\n",
+                    i == 0 ? "new" : "old", p.ms, p.ms / empty_ms, 1e3 / p.ms, p.vertices, p.main_cpu_ms, p.all_cpu_ms);
+    }
+    std::printf("    old / new: wall %.2f, drawing thread %.2f, all threads %.2f\n", f.old.ms / f.now.ms,
+                f.old.main_cpu_ms / f.now.main_cpu_ms, f.old.all_cpu_ms / f.now.all_cpu_ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,34 +321,39 @@ int main(int argc, char** argv) {
     init_resources(RES_TEXTURES);
     time_step = 0.02f;
     key_help_on = 0;
+    const long rss_start = resident_kib();
     load_default_flight();
 
     const double empty = seconds_per_frame(w, frames, [] {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    });
+    }) * 1e3;
+    const double empty_all_cpu = timed_all_cpu * 1e3;
     view_mode = 900;
     draw_world();
     const double v900 = seconds_per_frame(w, frames, [] { draw_world(); });
     const long alloc900 = timed_allocations;
-    view_mode = 909;
-    draw_world();
-    const double v909 = seconds_per_frame(w, frames, [] { draw_world(); });
-    const long alloc909 = timed_allocations;
+    const scene_figures d900 = time_scene(w, frames, 900);
+    const scene_figures d909 = time_scene(w, frames, 909);
+
+    load_authored_fleet();
+    orbit_distance = 1500;
+    const scene_figures fleet = time_scene(w, frames, 909);
+    const scene_figures fleet900 = time_scene(w, frames, 900);
 
     load_heavy_scene();
-    view_mode = 909;
     orbit_distance = 3000;
-    const double heavy = seconds_per_frame(w, std::max(3, frames / 10), [] { draw_world(); });
+    const scene_figures heavy = time_scene(w, std::max(3, frames / 10), 909);
 
     std::printf("view_timing: %d frames at 1024 x 768 (%s)\n", frames, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("  empty frame (clear + swap)   %8.3f ms   ratio 1.00\n", empty * 1e3);
-    std::printf("  default region, view 900     %8.3f ms   ratio %6.2f   %6.1f fps   allocations %ld\n", v900 * 1e3,
-                v900 / empty, 1 / v900, alloc900);
-    std::printf("  default region, view 909     %8.3f ms   ratio %6.2f   %6.1f fps   allocations %ld\n", v909 * 1e3,
-                v909 / empty, 1 / v909, alloc909);
-    std::printf("  heavy scene, view 909        %8.3f ms   ratio %6.2f   %6.1f fps\n", heavy * 1e3, heavy / empty,
-                1 / heavy);
+    std::printf("  empty frame (clear + swap)     %9.3f ms  cpu: all %.3f ms\n", empty, empty_all_cpu);
+    report("default region, view 900", d900, empty);
+    report("default region, view 909", d909, empty);
+    report("nine shipped ships, 2,000 rocks, 909", fleet, empty);
+    report("nine shipped ships, 2,000 rocks, 900", fleet900, empty);
+    report("heavy scene, view 909", heavy, empty);
+    std::printf("  idle flight frame allocations: %ld (view 900, %.3f ms)\n", alloc900, v900 * 1e3);
+    std::printf("  resident memory: %ld KiB after start-up resources, %ld KiB now\n", rss_start, resident_kib());
     glXMakeCurrent(w.display, None, nullptr);
     glXDestroyContext(w.display, w.context);
     XDestroyWindow(w.display, w.window);

@@ -1,0 +1,457 @@
+// Display-list caches and view-volume culling for the flight view.
+#include "Astrelle/render_cache.h"
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "Astrelle/init_world.h"
+#include "Astrelle/ship_design.h"
+#include "Common/GenC/capacities.h"
+#include "Common/Graph/hl_graph_state.h"
+
+bool render_cache_enabled = true;
+
+namespace {
+
+// ------------------------------------------------------------------------------------------------
+// View volume.
+
+struct view_volume {
+    bool known = false;
+    float plane[6][4] = {};   // a x + b y + c z + d >= -r for a sphere inside
+    float w_row[4] = {};      // clip w as a function of the world point
+    float pixels_per_unit = 0;  // pixels per unit of size at w = 1
+};
+view_volume volume;
+
+void multiply(const float a[16], const float b[16], float out[16]) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = s;
+        }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Ship lists.
+
+// The design fields the model's static geometry is built from; the rest of the record (fuel,
+// the head-up display's frame, figures the flight writes) may change every frame.
+struct geometry_key {
+    std::array<unsigned char, offsetof(ShipDesign, tank_fuel_type) - offsetof(ShipDesign, engine_type)> engines;
+    std::array<unsigned char, sizeof(int) * capacity::tanks> tank_types;
+    std::array<unsigned char, offsetof(ShipDesign, tank_max_fuel) - offsetof(ShipDesign, tank_length)> tanks;
+    std::array<unsigned char, offsetof(ShipDesign, part_name) - offsetof(ShipDesign, part_type)> parts;
+};
+
+void take_key(const ShipDesign& d, geometry_key& k) {
+    const auto* base = reinterpret_cast<const unsigned char*>(&d);
+    std::memcpy(k.engines.data(), base + offsetof(ShipDesign, engine_type), k.engines.size());
+    std::memcpy(k.tank_types.data(), base + offsetof(ShipDesign, tank_fuel_type), k.tank_types.size());
+    std::memcpy(k.tanks.data(), base + offsetof(ShipDesign, tank_length), k.tanks.size());
+    std::memcpy(k.parts.data(), base + offsetof(ShipDesign, part_type), k.parts.size());
+}
+
+bool same_key(const ShipDesign& d, const geometry_key& k) {
+    const auto* base = reinterpret_cast<const unsigned char*>(&d);
+    return std::memcmp(k.engines.data(), base + offsetof(ShipDesign, engine_type), k.engines.size()) == 0 &&
+           std::memcmp(k.tank_types.data(), base + offsetof(ShipDesign, tank_fuel_type), k.tank_types.size()) == 0 &&
+           std::memcmp(k.tanks.data(), base + offsetof(ShipDesign, tank_length), k.tanks.size()) == 0 &&
+           std::memcmp(k.parts.data(), base + offsetof(ShipDesign, part_type), k.parts.size()) == 0;
+}
+
+// One display list covering a run of static items (or one piece), and the texture-bind cache it
+// leaves behind.
+struct list_run {
+    GLuint list = 0;
+    int first = 0;  // first plan item of the run
+    int last = 0;   // one past the last
+    std::array<int, 4> bound_after{};
+    int units_after = 1;
+};
+
+constexpr int levels = 3;
+constexpr int pieces_per_part = 4;
+
+struct level_lists {
+    bool built = false;
+    int item_count = 0;
+    std::vector<list_run> runs;
+    std::vector<list_run> pieces;  // by part * pieces_per_part + piece; list 0 = not compiled yet
+};
+
+struct ship_entry {
+    bool valid = false;
+    GLXContext context = nullptr;
+    geometry_key key{};
+    std::array<level_lists, levels> level;
+};
+std::array<ship_entry, capacity::ships> ship_cache;
+
+void drop_lists(ship_entry& e) {
+    const bool ours = e.valid && e.context == glXGetCurrentContext();
+    for (level_lists& l : e.level) {
+        if (ours) {
+            for (const list_run& r : l.runs)
+                if (r.list && glIsList(r.list)) glDeleteLists(r.list, 1);
+            for (const list_run& r : l.pieces)
+                if (r.list && glIsList(r.list)) glDeleteLists(r.list, 1);
+        }
+        l = level_lists{};
+    }
+    e.valid = false;
+}
+
+// A list made in another context (a test's, or before the window was made again) is not there.
+bool context_holds(const ship_entry& e) {
+    if (!e.valid || e.context != glXGetCurrentContext()) return false;
+    for (const level_lists& l : e.level) {
+        if (!l.runs.empty()) return glIsList(l.runs.front().list);
+        for (const list_run& r : l.pieces)
+            if (r.list) return glIsList(r.list);
+    }
+    return true;
+}
+
+ship_entry& checked_entry(int slot) {
+    ship_entry& e = ship_cache[static_cast<std::size_t>(slot)];
+    const ShipDesign& d = ship_designs[slot];
+    if (!context_holds(e) || !same_key(d, e.key)) {
+        drop_lists(e);
+        e.context = glXGetCurrentContext();
+        take_key(d, e.key);
+        e.valid = true;
+    }
+    return e;
+}
+
+// Every list starts from one state, so that a list compiled against it replays the same way: the
+// state switch records only changes from what it finds.
+void canonical_state() {
+    set_gl_state(0, 1, 2, 4, 8, 10);
+    bound_texture = {-1, -1, -1, -1};
+}
+
+void replay(const list_run& run) {
+    canonical_state();
+    glCallList(run.list);
+    bound_texture = run.bound_after;
+    tex_units_in_use = run.units_after;
+}
+
+// Compiles (and draws) one list with `draw`; a driver out of list names just draws.
+template <typename F>
+list_run compile(F&& draw) {
+    list_run run;
+    run.list = glGenLists(1);
+    canonical_state();
+    if (run.list) glNewList(run.list, GL_COMPILE_AND_EXECUTE);
+    draw();
+    if (run.list) glEndList();
+    run.bound_after = bound_texture;
+    run.units_after = tex_units_in_use;
+    return run;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Planet list.
+
+struct planet_entry {
+    bool valid = false;
+    GLXContext context = nullptr;
+    unsigned long generation = 0;
+    GLuint list = 0;
+};
+planet_entry planet_cache;
+
+// ------------------------------------------------------------------------------------------------
+// Object meshes: index lists by mesh shape and level of detail, built on first use.
+
+constexpr int detail_levels = 3;  // column and ring strides 1, 2, 4
+struct shape_key_hash {
+    std::array<std::vector<GLushort>, mesh_ring_max * mesh_col_max * detail_levels> indices;
+};
+shape_key_hash shape_indices;
+
+// (col, ring) texture coordinates: a ring's t is its index, which the repeating texture wraps to
+// the 0..1 that each strip spans.
+struct mesh_texcoords {
+    float tc[mesh_ring_max][mesh_col_max][2];
+    mesh_texcoords() {
+        for (int i = 0; i < mesh_ring_max; ++i)
+            for (int j = 0; j < mesh_col_max; ++j) {
+                tc[i][j][0] = static_cast<float>(j);
+                tc[i][j][1] = static_cast<float>(i);
+            }
+    }
+};
+const mesh_texcoords& strip_texcoords() {
+    static const mesh_texcoords t;
+    return t;
+}
+
+// Rings or columns kept at a stride: 0, s, 2s, ... and always the last.
+int kept(int last, int stride, std::array<int, mesh_col_max>& out) {
+    int n = 0;
+    for (int v = 0; v < last; v += stride) out[static_cast<std::size_t>(n++)] = v;
+    out[static_cast<std::size_t>(n++)] = last;
+    return n;
+}
+
+const std::vector<GLushort>& strip_indices(int rows, int cols, int level) {
+    std::vector<GLushort>& v =
+        shape_indices.indices[static_cast<std::size_t>((rows * mesh_col_max + cols) * detail_levels + level)];
+    if (!v.empty()) return v;
+    const int stride = 1 << level;
+    std::array<int, mesh_col_max> ring{}, col{};
+    const int nr = kept(rows, stride, ring);
+    const int nc = kept(cols, stride, col);
+    auto at = [](int i, int j) { return static_cast<GLushort>(i * mesh_col_max + j); };
+    // The strip of ring pair (lo, hi) lists hi, lo for each column; as triangles with the
+    // strip's own alternating winding.
+    for (int r = 0; r + 1 < nr; ++r) {
+        const int lo = ring[static_cast<std::size_t>(r)], hi = ring[static_cast<std::size_t>(r + 1)];
+        for (int c = 0; c + 1 < nc; ++c) {
+            const int j0 = col[static_cast<std::size_t>(c)], j1 = col[static_cast<std::size_t>(c + 1)];
+            // strip vertices k..k+3: hi j0, lo j0, hi j1, lo j1
+            const GLushort a = at(hi, j0), b = at(lo, j0), cc = at(hi, j1), d = at(lo, j1);
+            v.insert(v.end(), {a, b, cc});
+            v.insert(v.end(), {cc, b, d});
+        }
+    }
+    return v;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+void capture_view_volume() {
+    float p[16], m[16], pm[16];
+    GLint vp[4];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    multiply(p, m, pm);
+    auto row = [&](int r, float out[4]) {
+        for (int c = 0; c < 4; ++c) out[c] = pm[c * 4 + r];
+    };
+    float r0[4], r1[4], r2[4], r3[4];
+    row(0, r0);
+    row(1, r1);
+    row(2, r2);
+    row(3, r3);
+    for (int c = 0; c < 4; ++c) {
+        volume.plane[0][c] = r3[c] + r0[c];
+        volume.plane[1][c] = r3[c] - r0[c];
+        volume.plane[2][c] = r3[c] + r1[c];
+        volume.plane[3][c] = r3[c] - r1[c];
+        volume.plane[4][c] = r3[c] + r2[c];
+        volume.plane[5][c] = r3[c] - r2[c];
+        volume.w_row[c] = r3[c];
+    }
+    for (auto& pl : volume.plane) {
+        const float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (len > 0)
+            for (float& x : pl) x /= len;
+    }
+    // Clip-space y per unit at w = 1 is p[5] (perspective); half the viewport maps y from 0 to 1.
+    volume.pixels_per_unit = std::fabs(p[5]) * static_cast<float>(std::max(vp[3], 1)) * 0.5f;
+    volume.known = std::isfinite(volume.pixels_per_unit) && volume.pixels_per_unit > 0;
+}
+
+void clear_view_volume() { volume.known = false; }
+
+float projected_radius_pixels(const float c[3], float r) {
+    if (!volume.known || !render_cache_enabled) return 1e9f;
+    const float* w = volume.w_row;
+    const float depth = w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + w[3];
+    if (!(depth > r)) return 1e9f;  // the eye is inside or next to it
+    return r * volume.pixels_per_unit / depth;
+}
+
+bool sphere_visible(const float c[3], float r) {
+    if (!volume.known || !render_cache_enabled) return true;
+    if (!(r >= 0) || !std::isfinite(r)) return true;
+    for (const auto& pl : volume.plane) {
+        const float d = pl[0] * c[0] + pl[1] * c[1] + pl[2] * c[2] + pl[3];
+        if (d < -r) return false;
+    }
+    // Smaller than half a pixel: nothing a player could see.
+    return projected_radius_pixels(c, r) >= 0.5f;
+}
+
+// Feedback and selection passes see every vertex as it is sent; the driver does not replay lists
+// reliably in them, and nothing there needs speed.
+static bool rendering_to_pixels() {
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    return mode == GL_RENDER;
+}
+
+void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int count, ship_item_fn draw_item) {
+    if (slot < 0 || slot >= capacity::ships) return;
+    if (!rendering_to_pixels()) {
+        for (int i = 0; i < count; ++i) draw_item(slot, items[i].kind, items[i].index, items[i].axis);
+        return;
+    }
+    level = std::clamp(level, 0, levels - 1);
+    level_lists& l = checked_entry(slot).level[static_cast<std::size_t>(level)];
+    if (!l.built || l.item_count != count) {
+        for (const list_run& r : l.runs)
+            if (glIsList(r.list)) glDeleteLists(r.list, 1);
+        l.runs.clear();
+        l.built = true;
+        l.item_count = count;
+        // Compile while drawing: this frame shows the ship as the lists will.
+        int i = 0;
+        while (i < count) {
+            if (items[i].dynamic) {
+                draw_item(slot, items[i].kind, items[i].index, items[i].axis);
+                ++i;
+                continue;
+            }
+            const int first = i;
+            list_run run = compile([&] {
+                while (i < count && !items[i].dynamic) {
+                    draw_item(slot, items[i].kind, items[i].index, items[i].axis);
+                    ++i;
+                }
+            });
+            run.first = first;
+            run.last = i;
+            if (run.list) l.runs.push_back(run);
+        }
+        return;
+    }
+    std::size_t r = 0;
+    int i = 0;
+    while (i < count) {
+        if (r < l.runs.size() && l.runs[r].first == i) {
+            const list_run& run = l.runs[r++];
+            replay(run);
+            i = run.last;
+            continue;
+        }
+        draw_item(slot, items[i].kind, items[i].index, items[i].axis);
+        ++i;
+    }
+}
+
+void draw_piece_cached(int slot, int level, int part, int piece, piece_fn draw) {
+    if (slot < 0 || slot >= capacity::ships || part < 0 || part >= capacity::parts || piece < 0 ||
+        piece >= pieces_per_part) {
+        draw(slot, part);
+        return;
+    }
+    if (!rendering_to_pixels()) {
+        draw(slot, part);
+        return;
+    }
+    level = std::clamp(level, 0, levels - 1);
+    level_lists& l = checked_entry(slot).level[static_cast<std::size_t>(level)];
+    if (l.pieces.empty()) l.pieces.resize(static_cast<std::size_t>(capacity::parts * pieces_per_part));
+    list_run& run = l.pieces[static_cast<std::size_t>(part * pieces_per_part + piece)];
+    if (run.list) {
+        replay(run);
+        return;
+    }
+    run = compile([&] { draw(slot, part); });
+}
+
+void invalidate_ship_cache() {
+    for (ship_entry& e : ship_cache) drop_lists(e);
+}
+
+void draw_planet_cached(void (*draw_mesh)()) {
+    if (!rendering_to_pixels()) {
+        draw_mesh();
+        return;
+    }
+    planet_entry& p = planet_cache;
+    const bool alive = p.valid && p.context == glXGetCurrentContext() && p.generation == world_generation &&
+                       glIsList(p.list);
+    if (alive) {
+        glCallList(p.list);
+        return;
+    }
+    if (p.valid && p.context == glXGetCurrentContext() && glIsList(p.list)) glDeleteLists(p.list, 1);
+    p.valid = false;
+    p.list = glGenLists(1);
+    if (!p.list) {
+        draw_mesh();
+        return;
+    }
+    glNewList(p.list, GL_COMPILE_AND_EXECUTE);
+    draw_mesh();
+    glEndList();
+    p.valid = true;
+    p.context = glXGetCurrentContext();
+    p.generation = world_generation;
+}
+
+void draw_object_mesh_arrays(int object, float pixels) {
+    if (object < 0 || object >= capacity::world_objects) return;
+    const WorldObject& o = world_objects[object];
+    const int rows = std::clamp(o.mesh_rows, 1, mesh_ring_max - 1);
+    const int cols = std::clamp(o.mesh_cols, 3, mesh_col_max - 1);
+    // Segments a distant mesh can lose without a visible change: about one per 6 pixels of outline.
+    int level = 0;
+    if (pixels < 6) level = 2;
+    else if (pixels < 16) level = 1;
+    const int stride = 1 << level;
+
+    const std::vector<GLushort>& idx = strip_indices(rows, cols, level);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, o.mesh_vertex);
+    glNormalPointer(GL_FLOAT, 0, o.mesh_normal);
+    glTexCoordPointer(2, GL_FLOAT, 0, strip_texcoords().tc);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_SHORT, idx.data());
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+
+    // The pole caps keep their own texture coordinates.
+    std::array<int, mesh_col_max> col{};
+    const int nc = kept(cols, stride, col);
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2fv(o.pole_texcoord[0]);
+    glNormal3fv(o.pole_normal[0]);
+    glVertex3fv(o.pole_vertex[0]);
+    for (int c = nc - 1; c >= 0; --c) {
+        const int j = col[static_cast<std::size_t>(c)];
+        glTexCoord2fv(o.mesh_texcoord[0][j]);
+        glNormal3fv(o.mesh_normal[0][j]);
+        glVertex3fv(o.mesh_vertex[0][j]);
+    }
+    glEnd();
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2fv(o.pole_texcoord[1]);
+    glNormal3fv(o.pole_normal[1]);
+    glVertex3fv(o.pole_vertex[1]);
+    for (int c = 0; c < nc; ++c) {
+        const int j = col[static_cast<std::size_t>(c)];
+        glTexCoord2fv(o.mesh_texcoord[rows][j]);
+        glNormal3fv(o.mesh_normal[rows][j]);
+        glVertex3fv(o.mesh_vertex[rows][j]);
+    }
+    glEnd();
+}
+
+void reset_render_cache() {
+    for (ship_entry& e : ship_cache) {
+        for (level_lists& l : e.level) l = level_lists{};
+        e.valid = false;
+    }
+    planet_cache.valid = false;
+}

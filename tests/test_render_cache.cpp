@@ -1,0 +1,255 @@
+// The cached and culled drawing path against the plain immediate one: the same flight drawn both
+// ways must give the same picture, in the frame that compiles the caches and in the frames that
+// replay them, and an edited design must never be drawn from a stale cache.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Astrelle/app_state.h"
+#include "Astrelle/camera.h"
+#include "Astrelle/init.h"
+#include "Astrelle/init_resources.h"
+#include "Astrelle/init_ships.h"
+#include "Astrelle/init_world.h"
+#include "Astrelle/render_cache.h"
+#include "Astrelle/ship_design.h"
+#include "Astrelle/ship_model.h"
+#include "Astrelle/world_render.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenH/hl_string.h"
+#include "support/resource_gl_test.h"
+
+namespace {
+
+// Every part kind, spinning wheels with domes among them, engines of every kind and full tanks.
+void make_large_design(ShipDesign& d) {
+    std::memset(&d, 0, sizeof d);
+    for (int i = 0; i < capacity::parts; ++i) {
+        d.part_type[i] = 1 + i % 10;
+        d.part_loc[i][0] = static_cast<float>((i % 10) * 12 - 60);
+        d.part_loc[i][2] = static_cast<float>((i / 10) * 6 - 150);
+        d.part_size[i][0] = d.part_size[i][1] = 3;
+        d.part_size[i][2] = 5;
+        d.part_semi_length[i] = 5;
+        d.part_separation[i] = 1.5f;
+        d.part_radius[i] = 2;
+        d.part_lon_taper[i] = 0.7f;
+        d.part_lat_taper[i] = 0.5f;
+        d.part_sphere_radius[i] = 3;
+        d.part_spoke_count[i] = 6;
+        d.part_tunnel[i] = 1;
+    }
+    for (int e = 0; e < capacity::engine_slots; ++e) {
+        d.engine_type[e] = 1 + e % 7;
+        d.engine_thrust[e] = 1e6f;
+        d.engine_vector[e][2] = -1;
+        d.engine_loc[e][2] = 160;
+        d.engine_loc[e][0] = static_cast<float>(e * 5 - 50);
+    }
+    for (int t = 0; t < capacity::tanks; ++t) {
+        d.tank_fuel_type[t] = 1;
+        d.tank_length[t] = 10;
+        d.tank_radius[t] = 2;
+        d.tank_loc[t][0] = static_cast<float>(t * 6 - 30);
+    }
+    d.bounding_radius = 200;
+    d.semi_extent[0] = 80;
+}
+
+struct design_case {
+    const char* name;
+    const char* file;  // nullptr: the generated 500-part design
+};
+const design_case designs[] = {
+    {"hornet", "hornet.spa"}, {"agamemnon", "agamemnon.spa"}, {"default", "default.spa"}, {"500 parts", nullptr}};
+
+class RenderCacheTest : public ResourceGlTest {
+protected:
+    void SetUp() override {
+        ResourceGlTest::SetUp();
+        if (IsSkipped()) return;
+        init_resources(RES_STARS);
+        init_resources(RES_TEXTURES);
+        time_step = 0.02f;
+        first_frame = 0;
+        key_help_on = 0;
+        asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1;
+        clear_world();
+        // Rocks near and far, one of them half off the left edge of the forward view.
+        build_asteroid(3, 0, 40, -900, 0, 0, 0, 60);
+        build_asteroid(3, -800, 0, -1200, 0, 0, 0, 120);
+        build_asteroid(3, 300, -200, -6000, 0, 0, 0, 40);
+        build_asteroid(3, -100, 100, -30000, 0, 0, 0, 30);
+        build_asteroid(3, 0, 0, 2000, 0, 0, 0, 80);  // behind
+        render_cache_enabled = true;
+    }
+    void TearDown() override {
+        render_cache_enabled = true;
+        ResourceGlTest::TearDown();
+    }
+
+    void load(const design_case& c) {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (c.file) {
+                strcpy_checked(std::string(ASTRELLE_RES_ROOT) + "/Astrelle Resources/spaceships/" + c.file,
+                               ship_file_paths[slot]);
+                strcpy_checked(c.file, ship_file_names[slot]);
+                ship_file_io(998, slot);
+            } else {
+                make_large_design(ship_designs[slot]);
+            }
+        }
+        ship_count = 2;
+        restart_flight();
+        // The other ship straight ahead, far enough to be seen whole from the cockpit.
+        ships[1].pos[0] = 20;
+        ships[1].pos[1] = 10;
+        ships[1].pos[2] = -(3 * ship_designs[1].bounding_radius + 300);
+        for (int s = 0; s < 2; ++s)
+            for (int e = 0; e < capacity::engine_slots; ++e) ships[s].thruster_force[e][2] = 0.5f * ship_designs[s].engine_thrust[e];
+    }
+
+    // One frame of the flight in `view` on the chosen path; the flames' flicker is made repeatable.
+    std::vector<std::uint8_t> frame(int view, bool cached) {
+        render_cache_enabled = cached;
+        view_mode = view;
+        gl().reset_frame();
+        std::srand(7);
+        draw_world();
+        glFinish();
+        return gl().read_rgb(0, 0, gl().width(), gl().height());
+    }
+
+    // The cameras ease towards their places at the time step: after the view has switched, a zero
+    // step holds the camera still, so that every later frame looks from the same place.
+    void settle(int view) {
+        time_step = 0.02f;
+        for (int i = 0; i < 3; ++i) frame(view, false);
+        time_step = 0;
+    }
+
+    // Pixels whose colour differs by more than a rounding step in any channel.
+    static int differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (std::size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
+            bool diff = false;
+            for (int k = 0; k < 3; ++k) diff = diff || std::abs(int(a[i + k]) - int(b[i + k])) > 6;
+            n += diff ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(RenderCacheTest, CachedPathDrawsTheSamePictureAsThePlainPath) {
+    for (const design_case& c : designs) {
+        for (int view : {900, 909}) {
+            SCOPED_TRACE(std::string(c.name) + ", view " + std::to_string(view));
+            load(c);
+            settle(view);
+            reset_render_cache();
+            const auto plain = frame(view, false);
+            const auto compiling = frame(view, true);
+            const auto replaying = frame(view, true);
+            if (std::getenv("DUMP")) {
+                auto dump = [&](const std::vector<std::uint8_t>& px, const char* tag) {
+                    std::string n = std::string("/tmp/rc_") + c.name + "_" + std::to_string(view) + "_" + tag + ".ppm";
+                    FILE* f = std::fopen(n.c_str(), "wb");
+                    std::fprintf(f, "P6 %d %d 255\n", gl().width(), gl().height());
+                    for (int y = gl().height() - 1; y >= 0; --y) std::fwrite(&px[std::size_t(y) * gl().width() * 3], 1, std::size_t(gl().width()) * 3, f);
+                    std::fclose(f);
+                };
+                dump(plain, "plain");
+                dump(compiling, "compiling");
+                dump(replaying, "replaying");
+            }
+            const int total = gl().width() * gl().height();
+            // Distant rocks lose segments; everything else matches to the rounding step.
+            EXPECT_LE(differing(plain, compiling), total / 500);
+            EXPECT_LE(differing(plain, replaying), total / 500);
+            EXPECT_EQ(differing(compiling, replaying), 0);
+        }
+    }
+}
+
+TEST_F(RenderCacheTest, EditedDesignIsNeverDrawnFromAStaleList) {
+    load(designs[0]);
+    settle(909);
+    frame(909, true);  // fills the caches
+    // A designer-style live edit: one part grows and a tank goes.
+    ShipDesign& d = ship_designs[0];
+    int part = 0;
+    while (part < capacity::parts && d.part_type[part] == 0) ++part;
+    ASSERT_LT(part, capacity::parts);
+    d.part_size[part][0] *= 3;
+    d.part_semi_length[part] *= 3;
+    d.part_radius[part] *= 2;
+    for (int t = 0; t < capacity::tanks; ++t) d.tank_fuel_type[t] = 0;
+    const auto cached = frame(909, true);
+    const auto plain = frame(909, false);
+    EXPECT_LE(differing(plain, cached), gl().width() * gl().height() / 500);
+}
+
+TEST_F(RenderCacheTest, ListsOfAnotherContextAreRebuilt) {
+    load(designs[1]);
+    settle(909);
+    const auto plain = frame(909, false);
+    frame(909, true);
+    // A cache that believes in lists the context does not hold draws nothing; it must notice.
+    reset_render_cache();
+    const auto after = frame(909, true);
+    EXPECT_LE(differing(plain, after), gl().width() * gl().height() / 500);
+}
+
+TEST_F(RenderCacheTest, CullingKeepsWhatShowsAndDropsWhatCannot) {
+    load(designs[0]);
+    view_mode = 900;
+    gl().reset_frame();
+    set_camera();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    OGL_projection(3, view_frustum[0], view_frustum[1], view_frustum[2], view_frustum[3], screen_setup[8],
+                   screen_setup[9], screen_setup[10], screen_setup[11], scene_near, scene_far, view_zoom[1]);
+    apply_view_rotation(true);
+    glTranslatef(-eye_pos[0], -eye_pos[1], -eye_pos[2]);
+    capture_view_volume();
+    const float e[3] = {eye_pos[0], eye_pos[1], eye_pos[2]};
+    struct sphere_case {
+        const char* name;
+        float offset[3];
+        float radius;
+        bool visible;
+    };
+    const sphere_case cases[] = {
+        {"ahead", {0, 0, -1000}, 10, true},
+        {"behind", {0, 0, 1000}, 10, false},
+        {"centre off the left edge, rim inside", {-1000, 0, -1000}, 800, true},
+        {"far off to the left", {-5000, 0, -1000}, 800, false},
+        {"ahead but under half a pixel", {0, 0, -1.0e6f}, 0.1f, false},
+        {"around the eye", {0, 0, 0}, 50, true},
+    };
+    for (const sphere_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float p[3] = {e[0] + c.offset[0], e[1] + c.offset[1], e[2] + c.offset[2]};
+        EXPECT_EQ(sphere_visible(p, c.radius), c.visible);
+    }
+    clear_view_volume();
+    const float behind[3] = {e[0], e[1], e[2] + 1000};
+    EXPECT_TRUE(sphere_visible(behind, 10)) << "without a view volume nothing is culled";
+}
+
+TEST(ShipDetailLevel, FollowsPixelsPerMetre) {
+    struct level_case {
+        float pixels_per_metre;
+        int level;
+    };
+    const level_case cases[] = {{5, 0}, {1, 0}, {0.99f, 1}, {0.25f, 1}, {0.2f, 2}, {0, 2}, {NAN, 0}, {INFINITY, 0}};
+    for (const level_case& c : cases) EXPECT_EQ(ship_detail_level_for(c.pixels_per_metre), c.level) << c.pixels_per_metre;
+}
+
+}  // namespace
