@@ -172,13 +172,15 @@ constexpr int resist_o_jet = 7, water_rocket = 4, gas_core = 5, liquid_hydrogen 
 
 }  // namespace
 
-// Forward is -z. The chase camera sits 1.5 bounding radii behind the ship with a 10 m near plane,
+// Forward is -z. Each view point stands clear of the own hull by more than the cockpit pass's 1 m
+// near plane in all eight cockpit directions, high enough over the canopy that the nose shows
+// below the horizon ahead. The chase camera sits 1.5 bounding radii behind the ship with a 10 m near plane,
 // so each design keeps its engines and their flames within 1.5 R - 10 m of its origin; the wing
 // panels and tip rails are parts of their own so that the design check's extents (part centres
 // plus their equal-area radii) reach out to the real wing tips.
 
 void design_hornet(ShipDesign& d) {
-    d.view_point[0] = 0, d.view_point[1] = 1.15f, d.view_point[2] = -5.6f;
+    d.view_point[0] = 0, d.view_point[1] = 2.1f, d.view_point[2] = -6.0f;
     octo_body(d, "fuselage", {0, 0, -2.5f}, 2.6f, 2.0f, 19.0f, 0.6f, 0.35f);
     dome(d, "radome", {0, 0, -12.0f}, 0.45f, true);
     bridge(d, "canopy", {0, 0.95f, -5.6f}, 0.65f, 3.6f, 0.55f, 0.3f);
@@ -212,7 +214,7 @@ void design_hornet(ShipDesign& d) {
 }
 
 void design_agamemnon(ShipDesign& d) {
-    d.view_point[0] = 0, d.view_point[1] = 16.0f, d.view_point[2] = 6.0f;
+    d.view_point[0] = 0, d.view_point[1] = 16.0f, d.view_point[2] = 4.0f;
     octo_body(d, "hull", {0, 0, 0}, 24.0f, 16.0f, 120.0f, 0.8f, 0.6f);
     dome(d, "prow", {0, 0, -60.0f}, 5.0f, true);
     octo_body(d, "superstructure", {0, 10.0f, 18.0f}, 10.0f, 6.0f, 26.0f, 0.7f, 0.6f);
@@ -251,7 +253,7 @@ void design_agamemnon(ShipDesign& d) {
 }
 
 void design_default(ShipDesign& d) {
-    d.view_point[0] = 0, d.view_point[1] = 2.6f, d.view_point[2] = -6.0f;
+    d.view_point[0] = 0, d.view_point[1] = 3.75f, d.view_point[2] = -5.7f;
     cylinder(d, "body", {0, 0, -2.5f}, 2.2f, 14.0f, true);
     dome(d, "nose", {0, 0, -9.5f}, 2.2f, true);
     bridge(d, "cabin", {0, 2.1f, -5.5f}, 1.1f, 4.0f, 0.6f, 0.5f);
