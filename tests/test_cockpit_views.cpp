@@ -113,19 +113,11 @@ ViewFinding look(const std::vector<Point>& points, const float eye[3], float hea
     return f;
 }
 
-class CockpitViews : public ResourceGlTest, public ::testing::WithParamInterface<const char*> {
+class CockpitViews : public ShipDrawingTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    static void SetUpTestSuite() {
-        ResourceGlTest::SetUpTestSuite();
-        last_texture_option = -99;  // a new context holds no textures yet
-    }
     void SetUp() override {
-        ResourceGlTest::SetUp();
+        ShipDrawingTest::SetUp();
         if (IsSkipped()) return;
-        init_resources(RES_TEXTURES);
-        std::memset(ships, 0, sizeof ships);
-        clear_world_tables();
-        clear_world();
         field_of_view = 45;
         strcpy_checked(std::string(ASTRELLE_RES_ROOT) + "/Astrelle Resources/spaceships/" + GetParam(),
                        ship_file_paths[0]);

@@ -107,25 +107,8 @@ bool write_png(const std::string& path, const std::vector<std::uint8_t>& rgb, in
     return std::fclose(f) == 0;
 }
 
-class ShipViewTest : public ResourceGlTest {
+class ShipViewTest : public ShipDrawingTest {
 protected:
-    static void SetUpTestSuite() {
-        ResourceGlTest::SetUpTestSuite();
-        last_texture_option = -99;  // a new context holds no textures yet
-    }
-
-    void SetUp() override {
-        ResourceGlTest::SetUp();
-        if (IsSkipped()) return;
-        init_resources(RES_TEXTURES);
-        std::memset(ships, 0, sizeof ships);
-        clear_world_tables();
-        clear_world();
-        time_step = 0.02f;
-        sim_time = 0;
-        scatter_distance = 1000;
-    }
-
     // Loads the ship into slot 0 and flies it a moment at full throttle, so that the flames come
     // from the forces the physics step writes.
     void load_and_throttle(const std::string& file, float throttle) {

@@ -2,7 +2,15 @@
 // tables and the colour table filled, as start-up leaves them.
 #pragma once
 
+#include <cstring>
 #include <filesystem>
+
+#include "Astrelle/app_state.h"
+#include "Astrelle/init.h"
+#include "Astrelle/init_resources.h"
+#include "Astrelle/init_ships.h"
+#include "Astrelle/init_world.h"
+#include "Common/GenC/hl_mnw.h"
 
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/constants.h"
@@ -23,5 +31,26 @@ protected:
         build_folder_table();
         fill_constant_tables();
         OGL_fill_colour_table();
+    }
+};
+
+// A drawing test of ship models: the textures loaded, the world tables and every ship cleared.
+class ShipDrawingTest : public ResourceGlTest {
+protected:
+    static void SetUpTestSuite() {
+        ResourceGlTest::SetUpTestSuite();
+        last_texture_option = -99;  // a new context holds no textures yet
+    }
+
+    void SetUp() override {
+        ResourceGlTest::SetUp();
+        if (IsSkipped()) return;
+        init_resources(RES_TEXTURES);
+        std::memset(ships, 0, sizeof ships);
+        clear_world_tables();
+        clear_world();
+        time_step = 0.02f;
+        sim_time = 0;
+        scatter_distance = 1000;
     }
 };
