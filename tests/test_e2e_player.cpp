@@ -117,17 +117,31 @@ TEST_P(PlayerSizes, NoticeAndKeyHelpStandInTheMiddleOfTheWindow) {
     ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
     pause_ms(1500);
     program.key(XK_p);
-    pause_ms(500);
-    const auto with_help = program.screenshot(folder.path() / "help_on.ppm");
+    // Paused once two pictures a moment apart agree (only the space dust may twinkle).
+    std::optional<e2e::Screenshot> with_help;
+    ASSERT_TRUE(e2e::wait_until(
+        [&] {
+            const auto a = program.screenshot(folder.path() / "help_a.ppm");
+            pause_ms(200);
+            with_help = program.screenshot(folder.path() / "help_on.ppm");
+            return a && with_help && changed_pixels(*a, *with_help, 0, 0, W, H) < W * H / 200;
+        },
+        20, 0.2))
+        << "the flight did not pause" << diagnostics();
     program.key(XK_Tab);
-    pause_ms(500);
-    const auto without_help = program.screenshot(folder.path() / "help_off.ppm");
-    ASSERT_TRUE(with_help && without_help);
-    const Box help = lit_box(*with_help, W, H, 100, [&](const unsigned char* p) {
-        const unsigned char* q = without_help->pixel(0, 0) + (p - with_help->pixel(0, 0));
-        return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 20;
-    });
-    ASSERT_TRUE(help.found()) << "Tab changed nothing";
+    Box help;
+    ASSERT_TRUE(e2e::wait_until(
+        [&] {
+            const auto without_help = program.screenshot(folder.path() / "help_off.ppm");
+            if (!without_help) return false;
+            help = lit_box(*with_help, W, H, 100, [&](const unsigned char* p) {
+                const unsigned char* q = without_help->pixel(0, 0) + (p - with_help->pixel(0, 0));
+                return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 20;
+            });
+            return help.found();
+        },
+        20, 0.2))
+        << "Tab changed nothing" << diagnostics();
     EXPECT_NEAR(help.x1 - help.x0 + 1, 300, 4) << "the key help is cut off";
     EXPECT_NEAR(help.y1 - help.y0 + 1, 270, 4) << "the key help is cut off";
     // Where it stands at 1024 x 768 (panel 352 .. 652 across, 285 .. 555 up), moved with the centre.
@@ -151,13 +165,24 @@ protected:
     void start_paused_flight() {
         ASSERT_TRUE(program.start());
         ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
-        ASSERT_TRUE(program.wait_for_window(10).has_value()) << diagnostics();
+        const auto window = program.wait_for_window(10);
+        ASSERT_TRUE(window.has_value()) << diagnostics();
         program.key(XK_Return);
         ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
         pause_ms(1000);
         program.key(XK_Tab);
         program.key(XK_p);
-        pause_ms(500);
+        // Paused once two pictures a moment apart agree (only the space dust may twinkle).
+        const int W = window->width, H = window->height;
+        ASSERT_TRUE(e2e::wait_until(
+            [&] {
+                const auto a = program.screenshot(folder.path() / "pause_a.ppm");
+                pause_ms(200);
+                const auto b = program.screenshot(folder.path() / "pause_b.ppm");
+                return a && b && changed_pixels(*a, *b, 0, 0, W, H) < W * H / 200;
+            },
+            20, 0.2))
+            << "the flight did not pause" << diagnostics();
     }
 
     XServer server;
@@ -249,23 +274,35 @@ TEST_P(MenuBar, EachTitleOpensTheMenuDrawnThere) {
         const std::size_t t = n / 2;
         const float x = n % 2 == 0 ? (titles[t].drawn_left + titles[t].drawn_right) / 2 : titles[t].drawn_right - 4;
         SCOPED_TRACE("title " + std::to_string(t) + " at x " + std::to_string(x));
-        program.click_panel(x, 759);
-        pause_ms(400);
-        const auto open = program.screenshot(folder.path() / ("open_" + std::to_string(n) + ".ppm"));
-        ASSERT_TRUE(open.has_value());
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0, l0 = 0, m0 = 0, l1 = 0, m1 = 0;
         program.panel_to_screen(titles[t].left + 4, 748, x0, y0);
         program.panel_to_screen(titles[t].left + 40, std::max(titles[t].panel_bottom + 4, 700.0f), x1, y1);
-        EXPECT_GT(changed_pixels(*bar, *open, x0, y0, x1, y1), (x1 - x0) * (y1 - y0) / 2)
+        program.panel_to_screen(titles[t].left - 30, 748, l0, m0);
+        program.panel_to_screen(titles[t].left - 6, 700, l1, m1);
+        auto dropped_here = [&](const e2e::Screenshot& shot) {
+            return changed_pixels(*bar, shot, x0, y0, x1, y1) > (x1 - x0) * (y1 - y0) / 2;
+        };
+        program.click_panel(x, 759);
+        std::optional<e2e::Screenshot> open;
+        EXPECT_TRUE(e2e::wait_until(
+            [&] {
+                open = program.screenshot(folder.path() / ("open_" + std::to_string(n) + ".ppm"));
+                return open && dropped_here(*open);
+            },
+            10, 0.2))
             << "no menu dropped down under this title";
-        program.panel_to_screen(titles[t].left - 30, 748, x0, y0);
-        program.panel_to_screen(titles[t].left - 6, 700, x1, y1);
-        if (x0 >= 0) {
-            EXPECT_LT(changed_pixels(*bar, *open, x0, y0, x1, y1), (x1 - x0) * (y1 - y0) / 10)
+        if (open && l0 >= 0) {
+            EXPECT_LT(changed_pixels(*bar, *open, l0, m0, l1, m1), (l1 - l0) * (m1 - m0) / 10)
                 << "the menu that dropped down belongs to a title further left";
         }
         program.click_panel(x, 759);  // closes it again
-        pause_ms(300);
+        EXPECT_TRUE(e2e::wait_until(
+            [&] {
+                const auto closed = program.screenshot(folder.path() / "closed.ppm");
+                return closed && !dropped_here(*closed);
+            },
+            10, 0.2))
+            << "the menu did not close on a second click on its title";
     }
 }
 
