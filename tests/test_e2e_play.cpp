@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -103,8 +104,17 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     // The menu bar opens on the pointer at the top of the screen, and a menu drops down on a click.
     program.move_to_panel(512, 300);
     pause_ms(400);
-    const auto plain = program.screenshot(folder.path() / "plain.ppm");
-    ASSERT_TRUE(plain.has_value());
+    // The warship flies and fires until the pause has been taken: wait for a still picture.
+    std::optional<e2e::Screenshot> plain;
+    ASSERT_TRUE(e2e::wait_until(
+        [&] {
+            const auto earlier = program.screenshot(folder.path() / "plain_a.ppm");
+            pause_ms(200);
+            plain = program.screenshot(folder.path() / "plain.ppm");
+            return earlier && plain && changed_pixels(*earlier, *plain, lx0, ly0, lx1, ly1) < lower_area / 200;
+        },
+        15, 0.2))
+        << "the flight did not pause";
     float tx = 0, ty = 0, ix = 0, iy = 0;
     ASSERT_TRUE(menus.find(909, tx, ty, ix, iy));
     program.move_to_panel(tx, ty);
