@@ -112,19 +112,6 @@ void build_asteroid_mesh(WorldObject& o, float R) {
     }
 }
 
-bool overlaps_earlier(int slot, float R) {
-    if (slot == 0) return false;
-    const WorldObject& o = world_objects[slot];
-    for (int s = 0; s < slot; ++s) {
-        const WorldObject& e = world_objects[s];
-        const float lim = 1.1f * (R + e.radius);
-        if (std::fabs(o.pos[0] - e.pos[0]) < lim && std::fabs(o.pos[1] - e.pos[1]) < lim &&
-            std::fabs(o.pos[2] - e.pos[2]) < lim)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void set_object_trig(WorldObject& o) {
@@ -149,7 +136,7 @@ void build_hoop(int kind, float x, float y, float z, float angle0, float angle1,
     std::memset(o.vel, 0, sizeof o.vel);
     std::memset(o.rot_rate, 0, sizeof o.rot_rate);
     set_object_trig(o);
-    world_objects_changed();
+    world_objects_appended();
 }
 
 void build_planet(float x, float y, float z, float radius) {
@@ -178,7 +165,7 @@ void build_planet(float x, float y, float z, float radius) {
             v[0] = radius * n[0], v[1] = radius * n[1], v[2] = radius * n[2];
         }
     }
-    world_objects_changed();
+    world_objects_appended();
 }
 
 void build_asteroid(int type, float x, float y, float z, float vx, float vy, float vz, float size) {
@@ -206,11 +193,11 @@ void build_asteroid(int type, float x, float y, float z, float vx, float vy, flo
         // Bounded: a crowded field takes the last position tried rather than walking for ever.
         for (int attempt = 0; attempt < field_walk_attempts; ++attempt) {
             for (float& p : o.pos) p += static_cast<float>(-size + 2.0 * size * sim_random());
-            if (sim_random() < 0.5 && !overlaps_earlier(slot, R)) break;
+            if (sim_random() < 0.5 && !field_member_overlaps(slot, R)) break;
         }
     }
     build_asteroid_mesh(o, R);
-    world_objects_changed();
+    world_objects_appended();
 }
 
 int add_effect(int kind, float x, float y, float z, float vx, float vy, float vz) {
@@ -225,6 +212,7 @@ int add_effect(int kind, float x, float y, float z, float vx, float vy, float vz
 }
 
 void world_step() {
+    field_overlap_forget();  // moving objects change the placement test's records
     const float dt = time_step;
     const int count = std::clamp(world_object_count, 0, capacity::world_objects);
     for (int s = 0; s < count; ++s) {

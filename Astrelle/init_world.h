@@ -71,6 +71,10 @@ void build_planet(float x, float y, float z, float radius);
 void build_asteroid(int type, float x, float y, float z, float vx, float vy, float vz, float size);
 // Bounds the random-walk placement of a field member.
 inline constexpr int field_walk_attempts = 1000;
+// The walk's overlap test: true when some slot below `slot` (whatever its kind) lies within
+// 1.1 x (R + its radius) of the slot's position on all three axes. Indexed, so that its cost does
+// not grow with the object count; with use_world_index off it scans every lower slot.
+bool field_member_overlaps(int slot, float R);
 
 int add_effect(int kind, float x, float y, float z, float vx, float vy, float vz);
 
@@ -95,6 +99,10 @@ extern bool use_world_index;       // off: the callers scan every slot
 extern std::uint32_t world_generation;  // bumped by every builder and clear
 // Call after changing positions, velocities or kinds of objects outside the builders.
 inline void world_objects_changed() { ++world_generation; }
+// The builders' form: the change was only new slots written at the end of the table.
+void world_objects_appended();
+// Positions or radii of existing slots may have changed (the world step moves objects).
+void field_overlap_forget();
 
 // Slots of kind 2 or 3 whose tests a beam from a to b could pass, ascending.
 const std::vector<int>& world_segment_candidates(const float a[3], const float b[3]);
