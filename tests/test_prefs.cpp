@@ -590,6 +590,33 @@ TEST_F(PrefsTest, LanguageOutsideTheShippedOnesAsksTheUser) {
     }
 }
 
+// The colour depth and the word after it are whole numbers for the window code: values far out of
+// any sensible range (the int range included) fall back to the defaults.
+TEST_F(PrefsTest, ResolutionDepthAndSwitchAreHeldToUsableValues) {
+    struct word_case {
+        const char* depth;
+        const char* resize;
+        int want_depth, want_resize;
+    };
+    const word_case cases[] = {
+        {"2147483647", "1", 32, 1}, {"16", "2147483647", 16, 1}, {"-2147483647", "-7", 32, 1},
+        {"24", "0", 24, 0},         {"0", "1", 32, 1},           {"33", "0", 32, 0},
+    };
+    for (const word_case& c : cases) {
+        std::ofstream(res_path_) << "I\n760 version\n1024 768 " << c.depth << " " << c.resize << " 0 1 0.02 0.02";
+        ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_read, res_path_), 1) << c.depth;
+        EXPECT_EQ(xwin_size[2], c.want_depth) << c.depth << " " << c.resize;
+        EXPECT_EQ(xwin_size[3], c.want_resize) << c.depth << " " << c.resize;
+        EXPECT_EQ(screen_setup[3], static_cast<float>(c.want_depth));
+    }
+    // Words set by other code than the reader still reach the window code as usable ints.
+    screen_setup[3] = 3e9f;
+    screen_setup[1] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(io_prefs(PREFS_RESOLUTION, io_read, (dir_ / "none.txt").string()), 0);
+    EXPECT_EQ(xwin_size[2], 32);
+    EXPECT_EQ(xwin_size[0], 1024);
+}
+
 TEST_F(PrefsTest, UnreadableNumberInResolutionFileIsFatal) {
     std::ofstream(res_path_) << "I\n760 version\n  1024   768    xx     1     0     1    0.020000    0.020000";
     try {

@@ -226,9 +226,16 @@ void io_constant_raw_int(int store, int word, int mode) {
     if (mode == io_read && store) std::memcpy(&f, &bits, sizeof bits);
 }
 
+// A float that stands for a whole number, truncated; outside lo..hi (or not a number) the fallback,
+// since a conversion out of the int range is undefined.
+int whole_number(float f, int lo, int hi, int fallback) {
+    if (!(f >= static_cast<float>(lo) && f <= static_cast<float>(hi))) return fallback;
+    return std::clamp(static_cast<int>(f), lo, hi);
+}
+
 // An int setting kept in a float word of a shared record.
 void io_float_word_as_int(int store, float& f, int mode) {
-    int value = (std::isfinite(f) && std::fabs(f) < 2.0e9f) ? static_cast<int>(f) : 0;
+    int value = whole_number(f, -2000000000, 2000000000, 0);
     const int before = value;
     io_int(store, &value, mode);
     if (mode == io_read && store && value != before) f = static_cast<float>(value);
@@ -370,6 +377,9 @@ int io_prefs(int kind, int mode, std::string path) {
             if (mode == io_read) {
                 if (!(screen_setup[1] >= 1024 && screen_setup[1] <= 9999)) screen_setup[1] = 1024;
                 if (!(screen_setup[2] >= 768 && screen_setup[2] <= 9999)) screen_setup[2] = 768;
+                // The colour depth and the resize switch go to the window code as ints.
+                if (!(screen_setup[3] >= 8 && screen_setup[3] <= 32)) screen_setup[3] = 32;
+                if (screen_setup[4] != 0 && screen_setup[4] != 1) screen_setup[4] = 1;
                 // A language that is not shipped has no files to read: ask the user instead.
                 if (language >= LANGUAGE_COUNT) language = -1;
             }
@@ -383,7 +393,8 @@ int io_prefs(int kind, int mode, std::string path) {
         }
     }
     if (kind == PREFS_RESOLUTION && mode == io_read) {
-        for (int i = 0; i < 4; ++i) xwin_size[i] = static_cast<int>(screen_setup[i + 1]);
+        static constexpr int fallback[4] = {1024, 768, 32, 1};
+        for (int i = 0; i < 4; ++i) xwin_size[i] = whole_number(screen_setup[i + 1], 0, 99999, fallback[i]);
     }
     return opened;
 }
