@@ -81,7 +81,8 @@ void enemy_controls(int i, ShipState& s, const ShipDesign& d) {
                         0.02f * std::clamp(s.target_elevation_rate, -180.0f, 180.0f);
     s.input[IN_YAW] = -0.1f * std::clamp(s.target_azimuth, -90.0f, 90.0f) -
                       0.02f * std::clamp(s.target_azimuth_rate, -180.0f, 180.0f);
-    const float apparent = std::atan(ship_designs[s.target_index].bounding_radius / dist) * deg_per_rad;
+    // The target's apparent radius; 90 degrees when its distance is not yet known (0).
+    const float apparent = std::atan2(ship_designs[s.target_index].bounding_radius, dist) * deg_per_rad;
     const float off_nose = std::hypot(s.target_azimuth, s.target_elevation);
     if (off_nose < apparent && dist < s.laser_reach) {
         const int k = nose_weapon(d, WEAPON_LASER);

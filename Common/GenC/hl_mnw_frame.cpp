@@ -82,11 +82,11 @@ clock_source_fn clock_source = monotonic_clock_seconds;
 double clock_seconds() { return clock_source(); }
 
 float adapt_time_step(float& step, double now, double mark, float lo, float hi) {
-    double ratio = (now - mark) * 0.1 / step;
+    // A step read from a damaged preference file may be zero, negative or not a number: no ratio.
+    double ratio = step > 0 ? (now - mark) * 0.1 / step : 1.0;
     if (!std::isfinite(ratio)) ratio = 1.0;
     ratio = std::fmin(std::fmax(ratio, 0.5), 1.5);
     float next = static_cast<float>(std::pow(ratio, 0.25)) * step;
-    // A step read from a damaged preference file may be zero, negative or not a number at all.
     if (!std::isfinite(next) || next <= 0) next = lo;
     step = std::fmin(std::fmax(next, lo), hi);
     return static_cast<float>(ratio);
