@@ -22,6 +22,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
 #include "support/resource_gl_test.h"
 
 namespace {
@@ -78,6 +79,7 @@ protected:
         first_frame = 0;
         key_help_on = 0;
         use_ip.fill(0);
+        joystick_active = 1;  // no steering cross over the probed centre
 
         strcpy_checked(std::string(ASTRELLE_SOURCE_DIR) + "/data/Astrelle Resources/regions/default.reg",
                        region_file_path);

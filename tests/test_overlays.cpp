@@ -1,0 +1,173 @@
+// The last overlays: the G-load wash as a function of load and time and its coverage of wide and
+// tall windows, the steering cue at the window's centre, and the data-output rows on screen.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "Astrelle/app_state.h"
+#include "Astrelle/init_ships.h"
+#include "Astrelle/overlays.h"
+#include "Common/Files/io_prefs.h"
+#include "Common/GenC/constants.h"
+#include "Common/GenC/hl_dataout.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/Graph/hl_graph.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
+#include "support/gl_context.h"
+
+namespace {
+
+TEST(GLoadWash, LevelsFollowTheLoadWithALag) {
+    saved_state_block.g_wash_enabled = 1;
+    first_frame = 0;
+    overlay_flash_level = 0;
+    g_effects = {0, 0, 0, 0};
+    // Pushing to -3.5 g aims the red-out at 1; each frame closes dt of the gap.
+    float a = update_g_wash(-3.5f, 0.1f);
+    EXPECT_NEAR(g_effects[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(a, 0.1f, 1e-6f);
+    for (int k = 1; k < 10; ++k) a = update_g_wash(-3.5f, 0.1f);
+    EXPECT_NEAR(g_effects[0], 1 - std::pow(0.9f, 10.0f), 1e-5f);
+    // Pulling 8.5 g aims the black-out at 0.5 while the red-out fades.
+    g_effects = {0, 0, 0, 0};
+    for (int k = 0; k < 200; ++k) a = update_g_wash(8.5f, 0.1f);
+    EXPECT_NEAR(g_effects[1], 0.5f, 1e-4f);
+    EXPECT_NEAR(a, 0.5f, 1e-4f);
+    // Between the limits nothing builds up.
+    g_effects = {0, 0, 0, 0};
+    EXPECT_EQ(update_g_wash(3.0f, 0.1f), 0.0f);
+    // The first frame after a restart clears the levels.
+    g_effects = {0.7f, 0.3f, 0.2f, 0};
+    first_frame = 1;
+    EXPECT_EQ(update_g_wash(-5.0f, 0.1f), 0.0f);
+    first_frame = 0;
+    // Switched off, nothing is ever drawn.
+    saved_state_block.g_wash_enabled = 0;
+    for (int k = 0; k < 50; ++k) a = update_g_wash(-10.0f, 0.1f);
+    EXPECT_EQ(a, 0.0f);
+    // A load that is not a number leaves no lasting cover.
+    saved_state_block.g_wash_enabled = 1;
+    a = update_g_wash(std::numeric_limits<float>::quiet_NaN(), 0.1f);
+    EXPECT_EQ(a, 0.0f);
+    EXPECT_EQ(update_g_wash(0.0f, 0.1f), 0.0f);
+    saved_state_block.g_wash_enabled = 0;
+}
+
+// The flight screen of a window of the given size, as the window switch leaves it.
+void flight_screen(GlContext& gl, float r = 0, float g = 0, float b = 0) {
+    gl.reset_frame(r, g, b);
+    window_rect[0] = std::round((1024.0f - static_cast<float>(gl.width())) / 2);
+    window_rect[1] = 0;
+    window_rect[2] = static_cast<float>(gl.width());
+    window_rect[3] = static_cast<float>(gl.height());
+    current_window = WINDOW_FLIGHT;
+}
+
+class OverlaysTest : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+        gl_ = std::make_unique<GlContext>(GetParam().first, GetParam().second);
+        if (!gl_->ok()) GTEST_SKIP() << "no GLX context";
+        fill_constant_tables();
+        OGL_fill_colour_table();
+        out_dat_screen.fill(0);
+        use_ip.fill(0);
+        mouse_yoke = 0;
+        joystick_active = 0;
+        first_frame = 0;
+        time_step = 0.08f;
+        ships[0] = ShipState{};
+        g_effects = {0, 0, 0, 0};
+        saved_state_block.g_wash_enabled = 0;
+    }
+    void TearDown() override { saved_state_block.g_wash_enabled = 0; }
+    bool red(int x, int y) {
+        const auto p = gl_->pixel(x, y);
+        return p[0] > 200 && p[1] < 40 && p[2] < 40;
+    }
+    std::unique_ptr<GlContext> gl_;
+};
+
+TEST_P(OverlaysTest, WashCoversTheWholeWindow) {
+    const int w = gl_->width(), h = gl_->height();
+    saved_state_block.g_wash_enabled = 1;
+    joystick_active = 1;  // no cross in the middle
+    ships[0].g_load = -10;
+    g_effects = {1, 0, 0, 0};
+    flight_screen(*gl_);
+    draw_overlays();
+    glFinish();
+    const int xs[] = {0, 1, w / 2, w - 2, w - 1};
+    const int ys[] = {0, 1, h / 2, h - 2, h - 1};
+    for (int x : xs)
+        for (int y : ys) EXPECT_TRUE(red(x, y)) << x << ", " << y << " of " << w << " x " << h;
+}
+
+TEST_P(OverlaysTest, NoWashWhileSwitchedOff) {
+    joystick_active = 1;
+    ships[0].g_load = -10;
+    flight_screen(*gl_);
+    for (int k = 0; k < 20; ++k) draw_overlays();
+    glFinish();
+    EXPECT_EQ(gl_->count_ink(0, 0, gl_->width(), gl_->height()), 0);
+}
+
+TEST_P(OverlaysTest, SteeringCueStandsAtTheWindowCentre) {
+    const int cx = gl_->width() / 2, cy = gl_->height() / 2;
+    flight_screen(*gl_);
+    draw_overlays();
+    glFinish();
+    // The cross alone: ink at the centre, none where the yoke box would be.
+    EXPECT_GT(gl_->count_ink(cx - 6, cy - 6, 13, 13), 8);
+    EXPECT_EQ(gl_->count_ink(cx - 101, cy - 101, 4, 4), 0);
+
+    mouse_yoke = 1;
+    flight_screen(*gl_);
+    draw_overlays();
+    glFinish();
+    EXPECT_GT(gl_->count_ink(cx - 101, cy - 101, 4, 200), 150) << "left edge of the box";
+    EXPECT_GT(gl_->count_ink(cx + 97, cy - 101, 4, 200), 150) << "right edge of the box";
+
+    // A joystick or a master machine takes the steering: no cue.
+    mouse_yoke = 0;
+    for (int who = 0; who < 2; ++who) {
+        joystick_active = who == 0;
+        use_ip[15] = who == 1;
+        flight_screen(*gl_);
+        draw_overlays();
+        glFinish();
+        EXPECT_EQ(gl_->count_ink(cx - 6, cy - 6, 13, 13), 0) << who;
+    }
+}
+
+TEST_P(OverlaysTest, ScreenRowsStackFromTheTopLeftInRowOrder) {
+    joystick_active = 1;
+    const int h = gl_->height();
+    flight_screen(*gl_, 1, 1, 1);
+    draw_overlays();
+    glFinish();
+    EXPECT_EQ(gl_->count_ink(0, 0, gl_->width(), h), 0) << "no row flagged, nothing drawn";
+
+    out_dat_screen[1] = 1;
+    out_dat_screen[3] = 1;
+    out_dat_screen[150] = 1;  // beyond the table: takes no place
+    flight_screen(*gl_, 1, 1, 1);
+    draw_overlays();
+    glFinish();
+    // Screen slot 0 spans y 713..744 and slot 1 675..706 of the logical screen, raised by the
+    // extra height; nothing stands in slot 2.
+    const int lift = h - 768;
+    EXPECT_GT(gl_->count_ink(10, 720 + lift, 200, 20), 2000);
+    EXPECT_GT(gl_->count_ink(10, 682 + lift, 200, 20), 2000);
+    EXPECT_EQ(gl_->count_ink(10, 644 + lift, 200, 20), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, OverlaysTest,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 1024)));
+
+}  // namespace
