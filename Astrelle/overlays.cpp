@@ -13,6 +13,7 @@
 #include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/Graph/hl_graph.h"
+#include "Common/Graph/hl_graph_platform.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 #include "Common/JoyNetSoundHard/hl_net.h"
 
@@ -26,15 +27,15 @@ namespace {
 
 constexpr int noise_texture_slot = 223;
 
-// The whole X window in coordinates of the current window (left, bottom, right, top): the
-// visible rectangle of the panel less the window's offset, so a full-window layer covers a wide
-// or tall window as it covers 1024 x 768.
+// The whole X window in coordinates of the current window (left, bottom, right, top), so a
+// full-window layer covers a wide or tall window as it covers 1024 x 768.
 struct window_area {
     float left, bottom, right, top;
 };
 window_area full_window() {
-    return {screen_setup[8] - window_rect[0], screen_setup[9] - window_rect[1], screen_setup[10] - window_rect[0],
-            screen_setup[11] - window_rect[1]};
+    const PanelRect r = centred_on_window(static_cast<float>(xwin_size[0]), static_cast<float>(xwin_size[1]));
+    const float x = r.x - window_x_offset(), y = r.y - window_y_offset();
+    return {x, y, x + r.width, y + r.height};
 }
 
 float random_unit() { return static_cast<float>(std::rand() * (1.0 / 2147483648.0)); }
@@ -74,7 +75,7 @@ void draw_wash(const window_area& w, float a) {
     const float b = std::clamp(flash / a, 0.0f, 1.0f) * colour_tint[2];
     set_gl_state(1, 0, 3, 5, 9, 11);
     glColor4f(r, g, b, a);
-    const float ox = window_rect[0], oy = window_rect[1];
+    const float ox = window_x_offset(), oy = window_y_offset();
     glBegin(GL_QUADS);
     glVertex2f(w.left + ox, w.bottom + oy);
     glVertex2f(w.left + ox, w.top + oy);

@@ -102,21 +102,21 @@ TEST_F(IoStepTest, FlightFrameRunsTheDevicesInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"textures", "mix", "joystick", "motion"}));
 }
 
-TEST_F(IoStepTest, PauseStopsSoundAndReplayButNotJoystickOrMotion) {
+TEST_F(IoStepTest, PauseStopsTheLoopsAndReplayButNotMixerJoystickOrMotion) {
     use_ip[net_slot_motion] = 1;
     io_step();
     calls.clear();
     sim_paused = 1;
     timer_flags[5] = 1;
     io_step();
-    EXPECT_EQ(calls, (std::vector<std::string>{"textures", "loops off", "joystick", "motion"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"textures", "loops off", "mix", "joystick", "motion"}));
     EXPECT_EQ(replay_index, 0);
 }
 
-TEST_F(IoStepTest, OtherWindowsPollTheJoystickOnly) {
+TEST_F(IoStepTest, OtherWindowsMixAndPollOnly) {
     current_window = 2;
     io_step();
-    EXPECT_EQ(calls, (std::vector<std::string>{"loops off", "joystick"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"loops off", "mix", "joystick"}));
 }
 
 TEST_F(IoStepTest, FirstCallActsEvenWithSoundOff) {

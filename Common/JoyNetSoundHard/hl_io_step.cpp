@@ -89,7 +89,8 @@ void io_step() {
         sound_wish_prev = wanted;
         io_devices.start_loops(wanted);
     }
-    if (flight && !sim_paused) io_devices.mix_sound();
+    // Every frame, so that a click sounds on every screen; the loops play only while started.
+    io_devices.mix_sound();
 
     io_devices.poll_joystick();
 
