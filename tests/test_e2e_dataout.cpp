@@ -1,0 +1,226 @@
+// End to end: data output on the real program. A first run writes the preference files; they are
+// then set as a player's earlier session would have left them (rows 1 and 3 on the screen and to
+// "Data.out", row 3 over UDP to a peer at 127.0.0.1, the window on its network page). The second
+// run opens the data-output window (which brings the network up), goes back to the flight and
+// flies: the rows are drawn, "Data.out" grows line by line under its header, and the test's
+// socket receives "DATA" packets carrying row 3 as the program wrote it to the file.
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/e2e_menus.h"
+#include "support/e2e_program.h"
+#include "support/udp_peer.h"
+
+namespace {
+namespace fs = std::filesystem;
+using e2e::MenuLayout;
+using e2e::Program;
+using e2e::RunFolder;
+using e2e::XServer;
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Byte offsets in the main preference file (16,721 bytes): the four row-flag tables, the peers'
+// use flags, address and port texts, and the data-output page in the saved state block.
+constexpr std::size_t prefs_bytes = 16721;
+constexpr std::size_t udp_flags = 121, disk_flags = 921, screen_flags = 2521;
+constexpr std::size_t use_ip_at = 4313, net_ip_at = 4473, net_port_at = 5113;
+constexpr std::size_t page_at = 5565 + 11112;
+constexpr int data_slot = 20;
+
+void put_int(std::string& file, std::size_t at, int value) { std::memcpy(&file[at], &value, 4); }
+void put_text(std::string& file, std::size_t at, std::size_t field, const std::string& text) {
+    std::memset(&file[at], 0, field);
+    std::memcpy(&file[at], text.data(), text.size());
+}
+
+std::string read_binary(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream ss(text);
+    for (std::string line; std::getline(ss, line);) lines.push_back(line);
+    return lines;
+}
+
+// The numbers of a "Data.out" line: fields ending in " | ".
+std::vector<float> values_of(const std::string& line) {
+    std::vector<float> v;
+    std::size_t from = 0;
+    for (std::size_t bar; (bar = line.find(" | ", from)) != std::string::npos; from = bar + 3)
+        v.push_back(std::stof(line.substr(from, bar - from)));
+    return v;
+}
+
+// Lit pixels (text) within a rectangle of screen pixels.
+int lit_pixels(const e2e::Screenshot& s, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = s.pixel(x, y);
+            if (p[0] > 120 || p[1] > 120 || p[2] > 120) ++n;
+        }
+    return n;
+}
+
+class DataOutSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+        folder.write("Astrelle Resources/Preferences/Astrelle Resolution.prf", e2e::resolution_file_text(1280, 1024));
+    }
+    std::string diagnostics(const Program& p) const {
+        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + p.output();
+    }
+    void start_past_the_notice(Program& p) {
+        ASSERT_TRUE(p.start());
+        ASSERT_TRUE(p.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics(p);
+        ASSERT_TRUE(p.wait_for_window(10).has_value());
+        pause_ms(500);
+        p.key(XK_Return);  // the start-up notice
+        ASSERT_TRUE(p.wait_for_log("lowest free text index=", 30)) << diagnostics(p);
+        pause_ms(500);
+    }
+    void quit(Program& p) {
+        p.signal(SIGTERM);
+        const auto status = p.wait_exit(30);
+        ASSERT_TRUE(status.has_value()) << "still running after the signal";
+        ASSERT_TRUE(WIFEXITED(*status)) << diagnostics(p);
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << diagnostics(p);
+    }
+    void choose(Program& p, const MenuLayout& menus, int command) {
+        float tx = 0, ty = 0, ix = 0, iy = 0;
+        ASSERT_TRUE(menus.find(command, tx, ty, ix, iy)) << "no menu item for command " << command;
+        p.move_to_panel(tx, ty);
+        pause_ms(300);
+        p.click_panel(tx, ty);
+        pause_ms(400);
+        p.click_panel(ix, iy);
+        pause_ms(400);
+    }
+
+    XServer server;
+    RunFolder folder{ASTRELLE_RES_ROOT};
+};
+
+TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAUdpPeer) {
+    const fs::path prefs = folder.resources() / "Preferences" / "Astrelle.prf";
+    {
+        Program first{server, folder, ASTRELLE_BINARY};
+        start_past_the_notice(first);
+        quit(first);
+    }
+    std::string file = read_binary(prefs);
+    ASSERT_EQ(file.size(), prefs_bytes) << "the first run wrote its preferences";
+
+    UdpPeer peer;
+    ASSERT_TRUE(peer.bound());
+    for (int row : {1, 3}) {
+        put_int(file, disk_flags + 4 * row, 1);
+        put_int(file, screen_flags + 4 * row, 1);
+    }
+    put_int(file, udp_flags + 4 * 3, 1);
+    put_int(file, use_ip_at + 4 * data_slot, 1);
+    put_text(file, net_ip_at + 16 * data_slot, 16, "127.0.0.1");
+    put_text(file, net_port_at + 6 * data_slot, 6, std::to_string(peer.port()));
+    put_int(file, page_at, 3);
+    {
+        std::ofstream out(prefs, std::ios::binary | std::ios::trunc);
+        out << file;
+    }
+
+    Program program{server, folder, ASTRELLE_BINARY};
+    start_past_the_notice(program);
+    const MenuLayout menus(folder.resources(), 0, 1024);
+    program.key(XK_p);  // paused: the window is looked at before any flight
+    pause_ms(300);
+    choose(program, menus, 600);
+    pause_ms(800);
+    program.screenshot(folder.path() / "dataout_network_page.ppm");
+    ASSERT_TRUE(program.running()) << diagnostics(program);
+    // Return closes the window; the flight goes on.
+    program.key(XK_Return);
+    pause_ms(500);
+    program.key(XK_p);
+
+    // "DATA" packets arrive while the ship flies.
+    std::vector<std::vector<unsigned char>> packets;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (std::chrono::steady_clock::now() < until) {
+        auto p = peer.receive(0.5);
+        if (!p.empty()) packets.push_back(std::move(p));
+    }
+    ASSERT_GE(packets.size(), 20u) << "about 20 a second were due" << diagnostics(program);
+
+    const auto shot = program.screenshot(folder.path() / "flight_rows.ppm");
+    ASSERT_TRUE(shot.has_value());
+    const std::string data_out = folder.read("Data.out");
+    const std::vector<std::string> lines = lines_of(data_out);
+    pause_ms(1000);
+    const std::vector<std::string> later = lines_of(folder.read("Data.out"));
+    ASSERT_TRUE(program.running()) << diagnostics(program);
+
+    for (const auto& p : packets) {
+        ASSERT_EQ(p.size(), 5u + 36u);
+        EXPECT_EQ(std::string(p.begin(), p.begin() + 4), "DATA");
+        EXPECT_EQ(p[4], data_slot);
+        EXPECT_EQ(big_endian_word(&p[5]), 3u) << "row 3 alone";
+        for (int c = 3; c < 8; ++c) EXPECT_EQ(big_endian_float(&p[9 + 4 * c]), 0.0f) << "empty cell " << c;
+    }
+
+    // The file: an empty line and the header of rows 1 and 3 at start-up, then one line of six
+    // values per 0.1 s of flight, growing while the program runs.
+    ASSERT_GE(lines.size(), 3u) << data_out;
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "  _elev,_yoke |   ailrn,_yoke |   ruddr,_yoke |   _elev,_surf |   ailrn,_surf |   ruddr,_surf | ");
+    std::size_t value_lines = 0;
+    std::vector<float> last;
+    for (std::size_t k = 2; k < lines.size(); ++k) {
+        if (lines[k].empty() || lines[k].find('_') != std::string::npos) continue;  // a restart's header
+        const auto v = values_of(lines[k]);
+        ASSERT_EQ(v.size(), 6u) << lines[k];
+        last = v;
+        ++value_lines;
+    }
+    EXPECT_GE(value_lines, 20u);
+    EXPECT_GT(later.size(), lines.size() + 5) << "about ten lines a second";
+    // Row 3 in the packets is what the file holds for it: the control surfaces of the flight.
+    ASSERT_EQ(last.size(), 6u);
+    const auto& newest = packets.back();
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(std::isfinite(big_endian_float(&newest[9 + 4 * c])));
+        EXPECT_NEAR(big_endian_float(&newest[9 + 4 * c]), last[3 + c], 1e-3f) << "cell " << c;
+    }
+
+    // The two screen rows stand at the window's top-left corner, one below the other; the third
+    // place stays empty.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    program.panel_to_screen(-128 + 3, 744 + 256, x0, y0);
+    program.panel_to_screen(-128 + 286, 713 + 256, x1, y1);
+    const int row_height = 38;
+    EXPECT_GT(lit_pixels(*shot, x0, y0, x1, y1), 150) << "screen row 1";
+    EXPECT_GT(lit_pixels(*shot, x0, y0 + row_height, x1, y1 + row_height), 150) << "screen row 3";
+    quit(program);
+}
+
+}  // namespace
