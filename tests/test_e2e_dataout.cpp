@@ -87,7 +87,6 @@ class DataOutSession : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
-        folder.write("Astrelle Resources/Preferences/Astrelle Resolution.prf", e2e::resolution_file_text(1280, 1024));
     }
     std::string diagnostics(const Program& p) const {
         return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + p.output();
@@ -108,17 +107,6 @@ protected:
         ASSERT_TRUE(WIFEXITED(*status)) << diagnostics(p);
         EXPECT_EQ(WEXITSTATUS(*status), 0) << diagnostics(p);
     }
-    void choose(Program& p, const MenuLayout& menus, int command) {
-        float tx = 0, ty = 0, ix = 0, iy = 0;
-        ASSERT_TRUE(menus.find(command, tx, ty, ix, iy)) << "no menu item for command " << command;
-        p.move_to_panel(tx, ty);
-        pause_ms(300);
-        p.click_panel(tx, ty);
-        pause_ms(400);
-        p.click_panel(ix, iy);
-        pause_ms(400);
-    }
-
     XServer server;
     RunFolder folder{ASTRELLE_RES_ROOT};
 };
@@ -151,10 +139,10 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAUdpPeer) {
 
     Program program{server, folder, ASTRELLE_BINARY};
     start_past_the_notice(program);
-    const MenuLayout menus(folder.resources(), 0, 1024);
+    const MenuLayout menus(folder.resources());
     program.key(XK_p);  // paused: the window is looked at before any flight
     pause_ms(300);
-    choose(program, menus, 600);
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
     pause_ms(800);
     program.screenshot(folder.path() / "dataout_network_page.ppm");
     ASSERT_TRUE(program.running()) << diagnostics(program);
@@ -215,8 +203,8 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAUdpPeer) {
     // The two screen rows stand at the window's top-left corner, one below the other; the third
     // place stays empty.
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    program.panel_to_screen(-128 + 3, 744 + 256, x0, y0);
-    program.panel_to_screen(-128 + 286, 713 + 256, x1, y1);
+    program.panel_to_screen(3, 744, x0, y0);
+    program.panel_to_screen(286, 713, x1, y1);
     const int row_height = 38;
     EXPECT_GT(lit_pixels(*shot, x0, y0, x1, y1), 150) << "screen row 1";
     EXPECT_GT(lit_pixels(*shot, x0, y0 + row_height, x1, y1 + row_height), 150) << "screen row 3";
