@@ -107,18 +107,25 @@ protected:
         ASSERT_TRUE(WIFEXITED(*status)) << diagnostics(p);
         EXPECT_EQ(WEXITSTATUS(*status), 0) << diagnostics(p);
     }
+    // A first run that only starts and quits, for the preference files it writes.
+    std::string first_run_preferences() {
+        Program first{server, folder, ASTRELLE_BINARY};
+        start_past_the_notice(first);
+        quit(first);
+        return read_binary(prefs_path());
+    }
+    fs::path prefs_path() const { return folder.resources() / "Preferences" / "Astrelle.prf"; }
+    void write_preferences(const std::string& file) const {
+        std::ofstream out(prefs_path(), std::ios::binary | std::ios::trunc);
+        out << file;
+    }
+
     XServer server;
     RunFolder folder{ASTRELLE_RES_ROOT};
 };
 
 TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAUdpPeer) {
-    const fs::path prefs = folder.resources() / "Preferences" / "Astrelle.prf";
-    {
-        Program first{server, folder, ASTRELLE_BINARY};
-        start_past_the_notice(first);
-        quit(first);
-    }
-    std::string file = read_binary(prefs);
+    std::string file = first_run_preferences();
     ASSERT_EQ(file.size(), prefs_bytes) << "the first run wrote its preferences";
 
     UdpPeer peer;
@@ -132,10 +139,7 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAUdpPeer) {
     put_text(file, net_ip_at + 16 * data_slot, 16, "127.0.0.1");
     put_text(file, net_port_at + 6 * data_slot, 6, std::to_string(peer.port()));
     put_int(file, page_at, 3);
-    {
-        std::ofstream out(prefs, std::ios::binary | std::ios::trunc);
-        out << file;
-    }
+    write_preferences(file);
 
     Program program{server, folder, ASTRELLE_BINARY};
     start_past_the_notice(program);
@@ -209,6 +213,70 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAUdpPeer) {
     EXPECT_GT(lit_pixels(*shot, x0, y0, x1, y1), 150) << "screen row 1";
     EXPECT_GT(lit_pixels(*shot, x0, y0 + row_height, x1, y1 + row_height), 150) << "screen row 3";
     quit(program);
+}
+
+// Colours of the first two cells of a row in the graph (colour table entries 53 and 58).
+bool curve_colour(const unsigned char* p) {
+    const bool blue = p[2] > 200 && p[0] > 80 && p[0] < 130 && p[1] > 80 && p[1] < 130;
+    const bool yellow = p[0] > 200 && p[1] > 200 && p[2] < 60;
+    return blue || yellow;
+}
+
+TEST_F(DataOutSession, WindowPagesShowPeersGraphAndRowsAndKeepTheChoice) {
+    std::string file = first_run_preferences();
+    ASSERT_EQ(file.size(), prefs_bytes);
+    const std::size_t graph_flags = 1721;
+    put_int(file, graph_flags + 4 * 0, 1);  // frame rate and time ratio
+    put_int(file, page_at, 2);
+    write_preferences(file);
+
+    Program program{server, folder, ASTRELLE_BINARY};
+    start_past_the_notice(program);
+    pause_ms(3000);  // history for the graph
+    const MenuLayout menus(folder.resources());
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
+    pause_ms(800);
+    const auto peers = program.screenshot(folder.path() / "dataout_peers_page.ppm");
+    ASSERT_TRUE(peers.has_value());
+
+    // The graph tab: the frame-rate curve and its legend.
+    program.click_panel(150, 730);
+    pause_ms(800);
+    const auto graph = program.screenshot(folder.path() / "dataout_graph_page.ppm");
+    ASSERT_TRUE(graph.has_value());
+    int curve = 0;
+    int gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+    program.panel_to_screen(10, 706, gx0, gy0);
+    program.panel_to_screen(1014, 152, gx1, gy1);
+    for (int y = gy0; y < gy1; ++y)
+        for (int x = gx0; x < gx1; ++x) curve += curve_colour(graph->pixel(x, y));
+    EXPECT_GT(curve, 200) << "no curve in the graph";
+
+    // The rows tab: tick row 5 for the screen, then back to the flight.
+    program.click_panel(62, 730);
+    pause_ms(500);
+    program.click_panel(114, 680 - 18 * 5);
+    pause_ms(500);
+    const auto rows = program.screenshot(folder.path() / "dataout_rows_page.ppm");
+    ASSERT_TRUE(rows.has_value());
+    program.key(XK_Return);
+    pause_ms(1000);
+    const auto flight = program.screenshot(folder.path() / "flight_row5.ppm");
+    ASSERT_TRUE(flight.has_value());
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    program.panel_to_screen(3, 744, x0, y0);
+    program.panel_to_screen(286, 713, x1, y1);
+    EXPECT_GT(lit_pixels(*flight, x0, y0, x1, y1), 150) << "row 5 on the flight screen";
+    quit(program);
+
+    // The choice and the page are kept for the next run.
+    const std::string saved = read_binary(prefs_path());
+    ASSERT_EQ(saved.size(), prefs_bytes);
+    int flag = 0, page = -1;
+    std::memcpy(&flag, &saved[screen_flags + 4 * 5], 4);
+    std::memcpy(&page, &saved[page_at], 4);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(page, 0);
 }
 
 }  // namespace
