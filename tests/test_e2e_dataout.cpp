@@ -155,9 +155,16 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAUdpPeer) {
     pause_ms(500);
     program.key(XK_p);
 
+    // The mouse yoke (a click at the window's centre) rolls the ship: the pointer half the yoke's
+    // travel to the right sets the roll control, and so the aileron cell of row 3, to 0.5.
+    program.click_panel(512, 384);
+    pause_ms(200);
+    program.move_to_panel(562, 384);
+    pause_ms(1000);
+
     // "DATA" packets arrive while the ship flies.
     std::vector<std::vector<unsigned char>> packets;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (std::chrono::steady_clock::now() < until) {
         auto p = peer.receive(0.5);
         if (!p.empty()) packets.push_back(std::move(p));
@@ -196,13 +203,18 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAUdpPeer) {
     }
     EXPECT_GE(value_lines, 20u);
     EXPECT_GT(later.size(), lines.size() + 5) << "about ten lines a second";
-    // Row 3 in the packets is what the file holds for it: the control surfaces of the flight.
+    // Row 3 in the packets is what the file holds for it: the control surfaces, with the
+    // aileron at the yoke's roll.
     ASSERT_EQ(last.size(), 6u);
     const auto& newest = packets.back();
-    for (int c = 0; c < 3; ++c) {
-        EXPECT_TRUE(std::isfinite(big_endian_float(&newest[9 + 4 * c])));
-        EXPECT_NEAR(big_endian_float(&newest[9 + 4 * c]), last[3 + c], 1e-3f) << "cell " << c;
-    }
+    EXPECT_NEAR(big_endian_float(&newest[9]), 0.0f, 0.02f) << "elevator";
+    EXPECT_NEAR(big_endian_float(&newest[13]), 0.5f, 0.02f) << "aileron";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(big_endian_float(&newest[9 + 4 * c]), last[3 + c], 1e-3f) << "cell " << c << " against Data.out";
+    // The yoke's box stands round the window's centre.
+    int bx = 0, by = 0;
+    program.panel_to_screen(412, 384, bx, by);
+    EXPECT_GT(lit_pixels(*shot, bx - 1, by - 90, bx + 2, by + 90), 100) << "left side of the yoke box";
 
     // The two screen rows stand at the window's top-left corner, one below the other; the third
     // place stays empty.
