@@ -124,7 +124,7 @@ protected:
     RunFolder folder{ASTRELLE_RES_ROOT};
 };
 
-TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAUdpPeer) {
+TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
     std::string file = first_run_preferences();
     ASSERT_EQ(file.size(), prefs_bytes) << "the first run wrote its preferences";
 

@@ -22,6 +22,7 @@
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/JoyNetSoundHard/hl_net.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
 #include "support/udp_peer.h"
 
 namespace {
@@ -271,6 +272,18 @@ TEST_F(NetTest, UdpDispatchActsOnlyOnPeersAndRecordsSlotsUpTo39) {
     net_process_received();
     EXPECT_EQ(menu_commands.size(), 1u);
     EXPECT_EQ(full_entries(), 0);
+}
+
+TEST_F(NetTest, UdpMessageFromAPeerBecomesTheMessageLine) {
+    UdpPeer sender;
+    set_peer(20, "127.0.0.1", sender.port());
+    net_init();
+    message_text.clear();
+    const char mess[] = "MESS\x14" "Docking clearance";
+    sender.send_to(net_listen_port, mess, sizeof mess - 1);
+    ASSERT_TRUE(wait_for([] { return full_entries() == 1; }));
+    net_process_received();
+    EXPECT_EQ(message_text, "Docking clearance");
 }
 
 TEST_F(NetTest, UdpShortPayloadIsLoggedAndPassedOver) {

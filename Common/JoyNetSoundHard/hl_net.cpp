@@ -21,6 +21,7 @@
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/GenH/hl_string.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
 
 int net_auto_ip = 0;
 std::array<int, 4> net_octets{};
@@ -172,6 +173,8 @@ void act_on_packet(const char* label, char* payload, int length) {
             mouse_pos[1] = static_cast<float>(parse_number_text(payload + 4, 4));
             MACIBM_handleclick(0);
         }
+    } else if (l == "MESS") {
+        set_message(payload_text(payload, length), 1);
     } else if (l == "QUIT") {
         for (int s = 0; s < capacity::net_peers; ++s) {
             if (!use_ip[s] || !got_ip[s]) continue;
