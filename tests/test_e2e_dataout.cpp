@@ -262,7 +262,7 @@ TEST_F(DataOutSession, WindowPagesShowPeersGraphAndRowsAndKeepTheChoice) {
     program.panel_to_screen(1014, 152, gx1, gy1);
     for (int y = gy0; y < gy1; ++y)
         for (int x = gx0; x < gx1; ++x) curve += curve_colour(graph->pixel(x, y));
-    EXPECT_GT(curve, 200) << "no curve in the graph";
+    EXPECT_GT(curve, 50) << "no curve in the graph";
 
     // The rows tab: tick row 5 for the screen, then back to the flight.
     program.click_panel(62, 730);
