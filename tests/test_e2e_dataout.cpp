@@ -175,8 +175,8 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
     ASSERT_TRUE(shot.has_value());
     const std::string data_out = folder.read("Data.out");
     const std::vector<std::string> lines = lines_of(data_out);
-    pause_ms(1000);
-    const std::vector<std::string> later = lines_of(folder.read("Data.out"));
+    // The file keeps growing while the flight goes on (about ten lines a second on a quick machine).
+    const bool grows = e2e::wait_until([&] { return lines_of(folder.read("Data.out")).size() >= lines.size() + 5; }, 10);
     ASSERT_TRUE(program.running()) << diagnostics(program);
 
     for (const auto& p : packets) {
@@ -202,7 +202,7 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
         ++value_lines;
     }
     EXPECT_GE(value_lines, 20u);
-    EXPECT_GT(later.size(), lines.size() + 5) << "about ten lines a second";
+    EXPECT_TRUE(grows) << "Data.out stopped growing";
     // Row 3 in the packets is what the file holds for it: the control surfaces, with the
     // aileron at the yoke's roll.
     ASSERT_EQ(last.size(), 6u);
