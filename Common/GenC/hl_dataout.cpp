@@ -72,7 +72,8 @@ out_dat_row table_row(int row) {
     r.cells.fill(out_dat_cell{&dummy_value, nullptr, 1.0f});
     switch (row) {
     case 0:
-        frame_rate = 1.0f / time_step;
+        // A time step of 0 has no frame rate.
+        frame_rate = time_step != 0 ? 1.0f / time_step : no_value;
         r.title = make_title("frame rate, time ratio\t", {{" freq", " /sec"}, {" time", "ratio"}});
         r.mask = "........";
         r.cells[0] = bind(&frame_rate);
