@@ -105,15 +105,8 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     program.move_to_panel(512, 300);
     pause_ms(400);
     // The warship flies and fires until the pause has been taken: wait for a still picture.
-    std::optional<e2e::Screenshot> plain;
-    ASSERT_TRUE(e2e::wait_until(
-        [&] {
-            const auto earlier = program.screenshot(folder.path() / "plain_a.ppm");
-            pause_ms(200);
-            plain = program.screenshot(folder.path() / "plain.ppm");
-            return earlier && plain && changed_pixels(*earlier, *plain, lx0, ly0, lx1, ly1) < lower_area / 200;
-        },
-        15, 0.2))
+    const auto plain = program.wait_for_still_picture(folder.path() / "plain.ppm", lx0, ly0, lx1, ly1, 15);
+    ASSERT_TRUE(plain.has_value())
         << "the flight did not pause";
     float tx = 0, ty = 0, ix = 0, iy = 0;
     ASSERT_TRUE(menus.find(909, tx, ty, ix, iy));

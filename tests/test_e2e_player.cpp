@@ -118,15 +118,8 @@ TEST_P(PlayerSizes, NoticeAndKeyHelpStandInTheMiddleOfTheWindow) {
     pause_ms(1500);
     program.key(XK_p);
     // Paused once two pictures a moment apart agree (only the space dust may twinkle).
-    std::optional<e2e::Screenshot> with_help;
-    ASSERT_TRUE(e2e::wait_until(
-        [&] {
-            const auto a = program.screenshot(folder.path() / "help_a.ppm");
-            pause_ms(200);
-            with_help = program.screenshot(folder.path() / "help_on.ppm");
-            return a && with_help && changed_pixels(*a, *with_help, 0, 0, W, H) < W * H / 200;
-        },
-        20, 0.2))
+    const auto with_help = program.wait_for_still_picture(folder.path() / "help_on.ppm", 0, 0, W, H);
+    ASSERT_TRUE(with_help.has_value())
         << "the flight did not pause" << diagnostics();
     program.key(XK_Tab);
     Box help;
@@ -174,14 +167,7 @@ protected:
         program.key(XK_p);
         // Paused once two pictures a moment apart agree (only the space dust may twinkle).
         const int W = window->width, H = window->height;
-        ASSERT_TRUE(e2e::wait_until(
-            [&] {
-                const auto a = program.screenshot(folder.path() / "pause_a.ppm");
-                pause_ms(200);
-                const auto b = program.screenshot(folder.path() / "pause_b.ppm");
-                return a && b && changed_pixels(*a, *b, 0, 0, W, H) < W * H / 200;
-            },
-            20, 0.2))
+        ASSERT_TRUE(program.wait_for_still_picture(folder.path() / "paused.ppm", 0, 0, W, H).has_value())
             << "the flight did not pause" << diagnostics();
     }
 

@@ -278,6 +278,23 @@ std::optional<Screenshot> Program::screenshot(const fs::path& path) {
     return shot;
 }
 
+std::optional<Screenshot> Program::wait_for_still_picture(const fs::path& path, int x0, int y0, int x1, int y1,
+                                                          double seconds) {
+    std::optional<Screenshot> later;
+    fs::path earlier_path = path;
+    earlier_path.replace_filename(path.stem().string() + "_earlier.ppm");
+    const bool still = wait_until(
+        [&] {
+            const auto earlier = screenshot(earlier_path);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            later = screenshot(path);
+            return earlier && later && changed_pixels(*earlier, *later, x0, y0, x1, y1) < (x1 - x0) * (y1 - y0) / 200;
+        },
+        seconds, 0.2);
+    if (!still) return std::nullopt;
+    return later;
+}
+
 void Program::signal(int sig) {
     if (pid_ > 0 && !status_) kill(pid_, sig);
 }

@@ -121,6 +121,10 @@ public:
 
     // The whole screen, through ImageMagick's import; the picture is also kept in path.
     std::optional<Screenshot> screenshot(const std::filesystem::path& path);
+    // Polls until two pictures 0.2 s apart differ in fewer than 1 in 200 pixels of the rectangle
+    // (a paused flight: only the space dust twinkles); the later picture, or nothing on time-out.
+    std::optional<Screenshot> wait_for_still_picture(const std::filesystem::path& path, int x0, int y0, int x1,
+                                                     int y1, double seconds = 20);
 
     void signal(int sig);
     // The raw wait status once the program has ended, or nothing when it is still running.
