@@ -1,4 +1,11 @@
-# Makes every folder of the resource tree, so that the program finds its folders even when empty.
+# Lays out the resource tree the program runs from: makes every folder (so that the program finds
+# its folders even when empty), then copies each shipped file from the build's staging tree STAGE
+# into RES. A file is laid out only when it is missing or still holds exactly what an earlier
+# build put there; the manifest MANIFEST records, per file, the hash of what was laid out. A file
+# the player changed (a ship design saved over a shipped one) is kept, and the new shipped version
+# goes beside it as "<name>.new", with one line of build output.
+#   cmake -DSTAGE=<staged "Astrelle Resources"> -DRES=<run "Astrelle Resources"> -DMANIFEST=<file>
+#         -P make_tree.cmake
 foreach(sub Preferences spaceships regions sounds bitmaps bitmaps/ship bitmaps/universe bitmaps/fire bitmaps/skycolors
             menus text)
   file(MAKE_DIRECTORY "${RES}/${sub}")
@@ -6,3 +13,77 @@ endforeach()
 foreach(lang english french german italian spanish korean portugese)
   file(MAKE_DIRECTORY "${RES}/menus/${lang}" "${RES}/text/${lang}")
 endforeach()
+if(NOT STAGE OR NOT MANIFEST)
+  return()
+endif()
+
+# The manifest: one line per laid-out file, its SHA-256 and its path below RES. Paths may hold
+# spaces, so each entry is looked up by a hash of its path.
+set(known_files "")
+if(EXISTS "${MANIFEST}")
+  file(STRINGS "${MANIFEST}" manifest_lines)
+  foreach(line IN LISTS manifest_lines)
+    if(line MATCHES "^([0-9a-f]+) (.+)$")
+      string(MD5 key "${CMAKE_MATCH_2}")
+      set(laid_out_${key} "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endif()
+
+file(GLOB_RECURSE staged_files LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
+list(SORT staged_files)
+set(manifest_text "")
+foreach(rel IN LISTS staged_files)
+  if(rel MATCHES "\\.new$")
+    continue()
+  endif()
+  set(src "${STAGE}/${rel}")
+  set(dst "${RES}/${rel}")
+  file(SHA256 "${src}" shipped)
+  string(MD5 key "${rel}")
+  set(recorded "${laid_out_${key}}")
+  set(lay_out FALSE)
+  if(NOT EXISTS "${dst}")
+    set(lay_out TRUE)
+  else()
+    file(SHA256 "${dst}" present)
+    if(present STREQUAL shipped)
+      set(recorded "${shipped}")
+      if(EXISTS "${dst}.new")
+        file(REMOVE "${dst}.new")
+      endif()
+    elseif(present STREQUAL recorded)
+      set(lay_out TRUE)
+    elseif(recorded STREQUAL "" AND NOT rel MATCHES "\\.spa$")
+      # Laid out before the manifest was kept: only ship files are written by the program itself,
+      # so any other file still holds what an earlier build put there.
+      set(lay_out TRUE)
+    else()
+      # The player's own version: kept. Before the manifest existed only a ship file gets here.
+      if(recorded STREQUAL "")
+        set(recorded "${shipped}")
+      endif()
+      if(NOT EXISTS "${dst}.new")
+        set(new_differs TRUE)
+      else()
+        file(SHA256 "${dst}.new" beside)
+        if(beside STREQUAL shipped)
+          set(new_differs FALSE)
+        else()
+          set(new_differs TRUE)
+        endif()
+      endif()
+      if(new_differs)
+        file(COPY_FILE "${src}" "${dst}.new")
+        message(STATUS "Kept your changed \"${rel}\"; the shipped version is beside it as \"${rel}.new\"")
+      endif()
+    endif()
+  endif()
+  if(lay_out)
+    file(COPY_FILE "${src}" "${dst}")
+    set(recorded "${shipped}")
+  endif()
+  string(APPEND manifest_text "${recorded} ${rel}\n")
+endforeach()
+file(WRITE "${MANIFEST}.tmp" "${manifest_text}")
+file(RENAME "${MANIFEST}.tmp" "${MANIFEST}")
