@@ -7,24 +7,17 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/e2e_program.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::read_text_file;
 
-void write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
+void write(const fs::path& p, const std::string& text) { e2e::write_text_file(p, text); }
+std::string read(const fs::path& p) { return read_text_file(p); }
 
 class ResourceTree : public ::testing::Test {
 protected:
