@@ -591,7 +591,7 @@ TEST_F(PrefsTest, LanguageOutsideTheShippedOnesAsksTheUser) {
 }
 
 // The colour depth and the word after it are whole numbers for the window code: values far out of
-// any sensible range (the int range included) fall back to the defaults.
+// any sensible range (the int range included) fall back to the defaults; the key-help switch is 0 or 1.
 TEST_F(PrefsTest, ResolutionDepthAndSwitchAreHeldToUsableValues) {
     struct word_case {
         const char* depth;
@@ -603,12 +603,19 @@ TEST_F(PrefsTest, ResolutionDepthAndSwitchAreHeldToUsableValues) {
         {"24", "0", 24, 0},         {"0", "1", 32, 1},           {"33", "0", 32, 0},
     };
     for (const word_case& c : cases) {
-        std::ofstream(res_path_) << "I\n760 version\n1024 768 " << c.depth << " " << c.resize << " 0 1 0.02 0.02";
+        std::ofstream(res_path_) << "I\n760 version\n1024 768 " << c.depth << " " << c.resize << " 0 -123456 0.02 0.02";
         ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_read, res_path_), 1) << c.depth;
         EXPECT_EQ(xwin_size[2], c.want_depth) << c.depth << " " << c.resize;
         EXPECT_EQ(xwin_size[3], c.want_resize) << c.depth << " " << c.resize;
         EXPECT_EQ(screen_setup[3], static_cast<float>(c.want_depth));
+        EXPECT_EQ(key_help_on, 1) << "the key-help switch";
     }
+    // Written back, every value stands in its own field and reads back the same.
+    ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_write, res_path_), 1);
+    key_help_on = 0;
+    ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_read, res_path_), 1);
+    EXPECT_EQ(key_help_on, 1);
+    EXPECT_EQ(xwin_size[2], 32);
     // Words set by other code than the reader still reach the window code as usable ints.
     screen_setup[3] = 3e9f;
     screen_setup[1] = std::numeric_limits<float>::quiet_NaN();

@@ -380,6 +380,8 @@ int io_prefs(int kind, int mode, std::string path) {
                 // The colour depth and the resize switch go to the window code as ints.
                 if (!(screen_setup[3] >= 8 && screen_setup[3] <= 32)) screen_setup[3] = 32;
                 if (screen_setup[4] != 0 && screen_setup[4] != 1) screen_setup[4] = 1;
+                // A switch; any other number would also be written back wider than its field.
+                if (key_help_on != 0) key_help_on = 1;
                 // A language that is not shipped has no files to read: ask the user instead.
                 if (language >= LANGUAGE_COUNT) language = -1;
             }
