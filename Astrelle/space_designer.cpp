@@ -125,6 +125,8 @@ void engine_rows(ShipDesign& d, bool main_engines) {
             location_fields(750, y, d.engine_loc[slot]);
         }
         // A manoeuvring thruster is a trio or a single-axis thruster, a main engine fires fore or aft.
+        // A row of kind "none" keeps what it holds until a kind is picked: showing changes nothing.
+        if (d.engine_type[slot] == 0) continue;
         if (main_engines)
             d.engine_dir[slot] = std::clamp(d.engine_dir[slot], THRUST_MAIN_FORWARD, THRUST_MAIN_REVERSE);
         else

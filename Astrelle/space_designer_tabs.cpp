@@ -124,8 +124,10 @@ void designer::mass_tab(ShipDesign& d) {
     design_digits(120, 315, &d.max_mass, 10, 0, 0, "maximum mass|" + u + ", from above", unit);
 
     shown_figure(570, 665, m.burn, 5, 2, m.burn_label);
-    shown_figure(570, 615, m.full_acceleration, 5, 1, "acceleration when fuel full|(g), changed only by changing weight and engines");
-    shown_figure(570, 565, m.used_acceleration, 5, 1, "acceleration when fuel used|(g), changed only by changing weight and engines");
+    shown_figure(570, 615, m.full_acceleration, 5, 1,
+                 "acceleration when fuel full|(g), changed only by changing weight and engines");
+    shown_figure(570, 565, m.used_acceleration, 5, 1,
+                 "acceleration when fuel used|(g), changed only by changing weight and engines");
 }
 
 void designer::weapons_tab(ShipDesign& d) {

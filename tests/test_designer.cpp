@@ -63,11 +63,11 @@ void full_design(ShipDesign& d, bool huge) {
     d.weapon_type[1] = WEAPON_TORPEDO, d.tube_length[1] = 4, d.weapon_pitch[1] = 1.5f;
     d.torpedo_count = 12;
     d.rotation_share = 0.55f;
-    check_ship_design(d);
-    // The figures the Mass tab derives, as they stand once it has been shown.
+    // The figures the Mass tab and the design check derive, as they stand once they have run.
     const designer::MassFigures m = designer::mass_figures(d);
     for (int i = 0; i < capacity::tanks; ++i) d.tank_max_fuel[i] = m.tank_capacity[i];
     d.max_mass = m.max_mass;
+    check_ship_design(d);
 }
 
 std::vector<unsigned char> bytes_of(const ShipDesign& d) {
@@ -151,7 +151,6 @@ TEST_F(DesignerScreen, ShowingEveryTabLeavesTheDesignByteIdentical) {
             SCOPED_TRACE(tab);
             designer_tab = tab;
             selected_part_kind = 1 + tab % 10;
-            frame();
             const auto before = bytes_of(ship_designs[0]);
             for (int f = 0; f < 100; ++f) frame(40 + (f * 37) % 920, 60 + (f * 53) % 640);
             EXPECT_EQ(first_difference(before, bytes_of(ship_designs[0])), "none");
@@ -491,7 +490,8 @@ void keep_picture(GlContext& gl, const std::string& name) {
     const auto rgb = gl.read_rgb(0, 0, w, h);
     std::ofstream out(std::string(shots) + "/" + name + ".ppm", std::ios::binary);
     out << "P6\n" << w << " " << h << "\n255\n";
-    for (int y = h - 1; y >= 0; --y) out.write(reinterpret_cast<const char*>(&rgb[static_cast<size_t>(y) * w * 3]), w * 3);
+    for (int y = h - 1; y >= 0; --y)
+        out.write(reinterpret_cast<const char*>(&rgb[static_cast<size_t>(y) * w * 3]), w * 3);
 }
 
 // Each tab drawn on the real widgets: something stands where each tab's first controls belong.
