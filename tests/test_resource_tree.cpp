@@ -57,7 +57,9 @@ TEST_F(ResourceTree, ShippedFilesReplaceOnlyWhatAnEarlierBuildLaidOut) {
     write(stage / hornet, "shipped hornet 1");
     write(stage / region, "shipped region 1");
     write(stage / "bitmaps/ship/body side.bmp", "picture 1");  // paths with spaces
+    write(stage / "bitmaps/skycolors/Earth/sky.bmp", "sky 1");  // a folder the tree does not make
     EXPECT_EQ(lay_out().find("Kept"), std::string::npos);
+    EXPECT_EQ(read(run / "bitmaps/skycolors/Earth/sky.bmp"), "sky 1");
     EXPECT_EQ(read(run / hornet), "shipped hornet 1");
     EXPECT_EQ(read(run / "bitmaps/ship/body side.bmp"), "picture 1");
     EXPECT_TRUE(fs::is_directory(run / "Preferences"));
