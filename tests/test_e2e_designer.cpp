@@ -72,12 +72,23 @@ protected:
         program.key(symbol);
         pause_ms(150);
     }
-    // A click in the designer window, in its own units.
-    static void designer_click(Program& program, float x, float y) {
+    // A click in the designer window, in its own units. Every click of this test changes the
+    // picture; the next one waits for that, so that a slow frame of the preview loses no click.
+    void designer_click(Program& program, float x, float y) const {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        program.panel_to_screen(designer_x, designer_y + 750, x0, y0);
+        program.panel_to_screen(designer_x + 1000, designer_y, x1, y1);
+        const auto before = program.screenshot(folder.path() / "step.ppm");
         program.click_panel(designer_x + x, designer_y + y);
-        pause_ms(700);  // a loaded machine may take a while over a frame of the preview
+        e2e::wait_until(
+            [&] {
+                const auto now = program.screenshot(folder.path() / "step.ppm");
+                return before && now && e2e::changed_pixels(*before, *now, x0, y0, x1, y1) > 20;
+            },
+            10, 0.2);
+        pause_ms(200);
     }
-    static void designer_tab(Program& program, int tab) { designer_click(program, 88.0f * tab + 62, 750 - 38); }
+    void designer_tab(Program& program, int tab) const { designer_click(program, 88.0f * tab + 62, 750 - 38); }
     std::string diagnostics(Program& program) const {
         return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
     }
