@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,9 +57,54 @@ protected:
                           fs::copy_options::overwrite_existing);
         return shot;
     }
-    void click(float x, float y) {
-        program.click_panel(x, y);
-        pause_ms(250);
+    // Pixels of a panel rectangle that differ between two pictures.
+    int changed(const e2e::Screenshot& a, const e2e::Screenshot& b, float left, float bottom, float right,
+                float top) const {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        program.panel_to_screen(left, top, x0, y0);
+        program.panel_to_screen(right, bottom, x1, y1);
+        return e2e::changed_pixels(a, b, x0, y0, x1, y1);
+    }
+    // Acts, then polls pictures until at least `pixels` of the panel rectangle differ from the
+    // picture before: a loaded machine may draw the next frame late, and a second click that lands
+    // in the same frame as the first would count once.
+    std::optional<e2e::Screenshot> act_until_changed(const std::string& name, const std::function<void()>& act,
+                                                    float left, float bottom, float right, float top, int pixels) {
+        const auto before = picture(name + "_before");
+        if (!before) return std::nullopt;
+        act();
+        std::optional<e2e::Screenshot> after;
+        const bool seen = e2e::wait_until(
+            [&] {
+                after = picture(name);
+                return after && changed(*before, *after, left, bottom, right, top) >= pixels;
+            },
+            15, 0.4);
+        if (!seen) return std::nullopt;
+        return after;
+    }
+    std::optional<e2e::Screenshot> click_until_changed(const std::string& name, float x, float y, float left,
+                                                      float bottom, float right, float top, int pixels = 10) {
+        return act_until_changed(
+            name,
+            // The pointer stays: the program reads where it is when the frame runs.
+            [&] { program.click_panel(x, y); },
+            left, bottom, right, top, pixels);
+    }
+    // Chooses a menu command until the screen shows it took (a menu opened under load may miss the
+    // item click once).
+    std::optional<e2e::Screenshot> open_from_menu(const e2e::MenuLayout& menus, int command, const std::string& name) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto shot = act_until_changed(
+                name,
+                [&] {
+                    e2e::choose_menu(program, menus, command);
+                    program.move_to_panel(900, 20);
+                },
+                0, 0, 1024, 700, 1024 * 700 / 4);
+            if (shot) return shot;
+        }
+        return std::nullopt;
     }
 
     XServer server;
@@ -76,56 +123,34 @@ TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
     // No joystick on these machines: the scan says so and the run goes on.
     EXPECT_NE(program.output().find("hl_joy: No joystick on /dev/input/js0"), std::string::npos) << diagnostics();
 
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    program.panel_to_screen(0, 740, x0, y0);
-    program.panel_to_screen(1024, 0, x1, y1);
     program.move_to_panel(900, 20);
     pause_ms(300);
-    const auto flight = picture("settings_flight");
-    ASSERT_TRUE(flight.has_value());
 
     // The joystick window: its set-up tab replaces the flight picture.
-    ASSERT_TRUE(e2e::choose_menu(program, menus, 604));
-    program.move_to_panel(900, 20);
-    pause_ms(400);
-    const auto joystick = picture("settings_joystick");
-    ASSERT_TRUE(joystick.has_value());
-    EXPECT_GT(e2e::changed_pixels(*flight, *joystick, x0, y0, x1, y1), (x1 - x0) * (y1 - y0) / 4)
-        << "the joystick window did not show" << diagnostics();
+    ASSERT_TRUE(open_from_menu(menus, 604, "settings_joystick")) << "the joystick window did not show" << diagnostics();
     // Reverse the first axis, then look at the null zones and leave the equipment tab chosen.
-    click(275, 768 - 110 + 4);
-    const auto reversed = picture("settings_joystick_reversed");
-    ASSERT_TRUE(reversed.has_value());
-    int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
-    program.panel_to_screen(265, 768 - 100, bx0, by0);
-    program.panel_to_screen(285, 768 - 120, bx1, by1);
-    EXPECT_GT(e2e::changed_pixels(*joystick, *reversed, bx0, by0, bx1, by1), 10) << "the check box did not turn on";
-    click(88 * 1 + 62, 768 - 38);
-    picture("settings_joystick_null_zones");
-    click(88 * 2 + 62, 768 - 38);
-    picture("settings_joystick_equipment");
-    program.key(XK_Return);  // back to the flight screen
-    pause_ms(400);
-    ASSERT_TRUE(program.running()) << diagnostics();
+    EXPECT_TRUE(click_until_changed("settings_joystick_reversed", 275, 768 - 110 + 4, 265, 648, 285, 668))
+        << "the check box did not turn on";
+    EXPECT_TRUE(click_until_changed("settings_joystick_null_zones", 88 * 1 + 62, 768 - 38, 10, 100, 400, 745, 200));
+    EXPECT_TRUE(click_until_changed("settings_joystick_equipment", 88 * 2 + 62, 768 - 38, 10, 100, 400, 745, 200));
+    ASSERT_TRUE(act_until_changed(
+        "settings_back_to_flight", [&] { program.key(XK_Return); }, 0, 0, 1024, 700, 1024 * 700 / 4))
+        << "Return did not close the joystick window" << diagnostics();
 
     // The rendering window: three clicks raise the field of view by 0.3 degrees, and the colour
     // depth is chosen from its list.
-    ASSERT_TRUE(e2e::choose_menu(program, menus, 605));
-    program.move_to_panel(900, 20);
-    pause_ms(400);
-    const auto rendering = picture("settings_rendering");
-    ASSERT_TRUE(rendering.has_value());
-    EXPECT_GT(e2e::changed_pixels(*flight, *rendering, x0, y0, x1, y1), (x1 - x0) * (y1 - y0) / 4)
-        << "the rendering window did not show" << diagnostics();
-    for (int n = 0; n < 3; ++n) click(110 + 35, 280 + 6);
-    click(320, 645);  // the list opens with "32 bit colour" on its row ...
-    picture("settings_rendering_depth_list");
-    click(320, 645 + 18);  // ... and "16 bit colour" on the row above
-    program.move_to_panel(900, 20);
-    pause_ms(300);
-    picture("settings_rendering_changed");
-    program.key(XK_Return);
-    pause_ms(400);
+    ASSERT_TRUE(open_from_menu(menus, 605, "settings_rendering")) << "the rendering window did not show"
+                                                                   << diagnostics();
+    for (int n = 0; n < 3; ++n)
+        ASSERT_TRUE(click_until_changed("settings_rendering_view_" + std::to_string(n), 110 + 35, 280 + 6, 110, 274,
+                                        150, 290, 3))
+            << "click " << n << " on the field of view";
+    // The list opens with "32 bit colour" on its own row and "16 bit colour" on the row above.
+    ASSERT_TRUE(click_until_changed("settings_rendering_depth_list", 320, 645, 280, 640, 370, 680, 20));
+    EXPECT_TRUE(click_until_changed("settings_rendering_changed", 320, 645 + 18, 280, 640, 370, 680, 20));
+    ASSERT_TRUE(act_until_changed(
+        "settings_back_again", [&] { program.key(XK_Return); }, 0, 0, 1024, 700, 1024 * 700 / 4))
+        << "Return did not close the rendering window" << diagnostics();
     ASSERT_TRUE(program.running()) << diagnostics();
 
     program.signal(SIGTERM);
