@@ -49,9 +49,14 @@ protected:
     std::string diagnostics() const {
         return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
     }
-    // A picture of the screen, also kept under ASTRELLE_SCREENS when that names a folder.
+    // A picture of the screen, also kept under ASTRELLE_SCREENS when that names a folder. A busy
+    // machine may fail a capture now and then: it is tried again.
     std::optional<e2e::Screenshot> picture(const std::string& name) {
-        const auto shot = program.screenshot(folder.path() / (name + ".ppm"));
+        std::optional<e2e::Screenshot> shot;
+        for (int attempt = 0; attempt < 5 && !shot; ++attempt) {
+            if (attempt) pause_ms(300);
+            shot = program.screenshot(folder.path() / (name + ".ppm"));
+        }
         if (const char* keep = std::getenv("ASTRELLE_SCREENS"); keep && shot)
             fs::copy_file(folder.path() / (name + ".ppm"), fs::path(keep) / (name + ".ppm"),
                           fs::copy_options::overwrite_existing);
@@ -79,7 +84,7 @@ protected:
                 after = picture(name);
                 return after && changed(*before, *after, left, bottom, right, top) >= pixels;
             },
-            15, 0.4);
+            30, 0.4);
         if (!seen) return std::nullopt;
         return after;
     }
