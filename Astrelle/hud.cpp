@@ -1,9 +1,267 @@
-// The head-up display of the forward cockpit view.
+// The head-up display of the forward cockpit view: its frame, the 3D outlines, the gauges, lists
+// and flight figures, and the order in which every layer is drawn.
 #include "Astrelle/hud.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Astrelle/app_state.h"
+#include "Astrelle/camera.h"
+#include "Astrelle/init_world.h"
+#include "Astrelle/trajectory.h"
+#include "Astrelle/world_render.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/Graph/hl_graph.h"
+#include "Common/Graph/hl_graph_platform.h"
 #include "Common/World/0_plot_utils.h"
 
-// pending: the hoop and target outlines, then the frame, markers, targeting block, radar, thruster
-// diagram, gauges, weapon and failure lists and flight figures; until then only the space dust of
-// its 3D layer is drawn.
-void HUD_draw() { draw_space_dust(); }
+const std::array<const char*, failure_flags> failure_texts = {
+    "THRUSTER  1",          "THRUSTER  2",         "THRUSTER  3",         "THRUSTER  4",
+    "THRUSTER  5",          "THRUSTER  6",         "THRUSTER  7",         "THRUSTER  8",
+    "THRUSTER  9",          "THRUSTER 10",         "ENGINE    1",         "ENGINE    2",
+    "ENGINE    3",          "ENGINE    4",         "ENGINE    5",         "ENGINE    6",
+    "ENGINE    7",          "ENGINE    8",         "ENGINE    9",         "ENGINE   10",
+    "LIFE SUPPORT",         "INERTIAL TRACKING",   "INERTIAL NAVIGATION", "AUXILIARY POWER UNIT",
+    "BATTERY SYSTEM ",      "GENERATOR SYSTEM",    "ATTITUDE GYROS",      "ORBITAL COMPUTER",
+    "STANDBY COMPUTER",     "RADIO COMMUNICATIONS", "PRIMARY ELEC SYSTEM", "SECONDARY ELEC SYSTEM",
+};
+
+namespace {
+
+constexpr int font = FONT_MONO_SMALL;
+// Colours of the display.
+constexpr int col_frame = 0, col_white = 43, col_green = 50, col_red = 51, col_g_meter = 92;
+// The failure rule draws among the first 31 flags; the last is never set by damage.
+constexpr int failure_draw_flags = 31;
+// The right column's texts run to 22 characters of 6 units (the torpedo time line): it stands
+// far enough in from the frame for the longest to end inside it.
+constexpr float right_column_inset = 140;
+
+void text(int colour, float x, float y, const char* s) { OGL_draw_string(colour, x, y, s, NO_WRAP, font); }
+void number(int colour, float x, float y, float value, int cells, int decimals) {
+    OGL_draw_number(colour, x, y, value, cells, decimals, font);
+}
+
+bool any_gain(const ShipDesign& d) {
+    return d.sas_gain_roll > 0 || d.sas_gain_pitch > 0 || d.sas_gain_yaw > 0 || d.drift_arrest_lat > 0 ||
+           d.drift_arrest_vert > 0 || d.drift_arrest_long > 0;
+}
+
+// Hoops as a rectangle at their own z = 0, targets as a box: the scene has no other picture of them.
+void draw_outlines(const hud_layout& f) {
+    scene_projection(scene_near, scene_far);
+    apply_view_rotation(true);
+    glTranslatef(-eye_pos[0], -eye_pos[1], -eye_pos[2]);
+    OGL_clip_rect(f.L, f.B, f.W - 20, f.H - 20);
+    set_gl_state(1, 0, 3, 5, 9, 11);
+    const int count = std::clamp(world_object_count, 0, capacity::world_objects);
+    for (int i = 0; i < count; ++i) {
+        const WorldObject& o = world_objects[i];
+        if (o.kind != OBJ_HOOP && o.kind != OBJ_TARGET) continue;
+        const float hx = o.half_size[0], hy = o.half_size[1], hz = o.half_size[2];
+        glPushMatrix();
+        place_object(o.pos, o.angle[0], o.angle[1], o.angle[2]);
+        if (o.kind == OBJ_HOOP) {
+            glColor4f(0, 1, 0, 0.5f);
+            glBegin(GL_LINE_LOOP);
+            glVertex3f(-hx, -hy, 0);
+            glVertex3f(-hx, hy, 0);
+            glVertex3f(hx, hy, 0);
+            glVertex3f(hx, -hy, 0);
+            glEnd();
+        } else {
+            glColor4f(1, 0, 0, 1);
+            for (const float z : {hz, -hz}) {
+                glBegin(GL_LINE_LOOP);
+                glVertex3f(-hx, -hy, z);
+                glVertex3f(-hx, hy, z);
+                glVertex3f(hx, hy, z);
+                glVertex3f(hx, -hy, z);
+                glEnd();
+            }
+            glBegin(GL_LINES);
+            for (const float sx : {-hx, hx}) {
+                for (const float sy : {-hy, hy}) {
+                    glVertex3f(sx, sy, hz);
+                    glVertex3f(sx, sy, -hz);
+                }
+            }
+            glEnd();
+        }
+        glPopMatrix();
+    }
+    if (!external_view) draw_space_dust();
+    OGL_clip_off();
+}
+
+void draw_fuel_gauges(const hud_layout& f, const ShipDesign& d) {
+    const float y0 = f.B + 5;
+    for (int l = 0; l < capacity::tanks; ++l) {
+        if (d.tank_fuel_type[l] == 0) continue;
+        const float x = HUD_from_centred_x(285.0f + 15.0f * static_cast<float>(l));
+        OGL_fill_rect(col_green, hud_alpha, x, y0, 10, HUD_fuel_gauge_height(d.tank_fuel[l], d.tank_max_fuel[l]));
+        OGL_frame_rect(col_white, hud_alpha, x, y0, 10, 35);
+    }
+}
+
+void draw_weapon_list(float x1, float y0, const ShipState& s, const ShipDesign& d) {
+    for (int m = 0; m < capacity::weapons; ++m) {
+        const int type = d.weapon_type[m];
+        if (type == WEAPON_NONE) continue;
+        const float y = y0 + 550 - 10 * static_cast<float>(m);
+        if (type == WEAPON_LASER) text(col_green, x1 + 30, y, " LASER ");
+        if (type == WEAPON_TORPEDO) text(col_green, x1 + 30, y, "TORPEDO");
+        if (m == s.weapon_slot) OGL_frame_rect(col_green, 1, x1 + 25, y - 2, 52, 10);
+    }
+    text(col_green, x1 + 30, y0 + 560, "TORPEDOS:");
+    number(col_green, x1 + 90, y0 + 560, static_cast<float>(s.torpedoes_left), 2, 0);
+}
+
+// The most recently launched torpedo still flying: torpedoes take their slots from the top down.
+void draw_torpedo_data(float x1, float y0, const ShipState& s) {
+    for (int k = 0; k < capacity::torpedoes; ++k) {
+        if (s.torp_state[k] != TORP_LAUNCHED && s.torp_state[k] != TORP_ARMED) continue;
+        const float* p = s.torp_rel_pos[k];
+        text(col_green, x1, y0 + 10, "torp dis =          m");
+        number(col_green, x1 + 55, y0 + 10, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 5, 0);
+        text(col_green, x1, y0, "torp time=         sec");
+        number(col_green, x1 + 55, y0, s.torp_life[k], 5, 2);
+        return;
+    }
+}
+
+void draw_failure_list(float x1, float y0, const ShipState& s) {
+    for (int i = 0; i < failure_flags; ++i) {
+        if (s.failure[i]) text(col_red, x1, y0 + 350 - 10 * static_cast<float>(i), failure_texts[static_cast<std::size_t>(i)]);
+    }
+}
+
+void draw_g_meter(float x0, float y0, const ShipState& s) {
+    const float a = std::sqrt(s.accel[0] * s.accel[0] + s.accel[1] * s.accel[1] + s.accel[2] * s.accel[2]);
+    float g = a / gravity_accel;
+    if (!std::isfinite(g)) g = 0;
+    OGL_set_colour(col_g_meter, std::clamp(0.1f * g, 0.0f, 1.0f), std::clamp(1 - 0.1f * g, 0.0f, 1.0f), 0);
+    const float h = std::clamp(50 * g, 0.0f, 500.0f);
+    const float yb = y0 + 100;
+    OGL_fill_rect(col_g_meter, hud_alpha, x0, yb, 20, h);
+    OGL_frame_rect(col_white, hud_alpha, x0, yb, 20, 500);
+    number(col_g_meter, x0 + 2, yb + h + 2, g, 3, 1);
+    for (int k = 0; k <= 10; ++k) {
+        const float y = yb + 50 * static_cast<float>(k) - 3;
+        number(col_white, x0 + 25, y, static_cast<float>(k), 2, 0);
+        text(col_white, x0 + 37, y, "G");
+    }
+}
+
+void draw_flight_figures(float x0, float y0, const ShipState& s, const ShipDesign& d) {
+    const float xn = x0 + 78;
+    text(col_green, x0, y0 + 70, "LIGHT-RATIO:            (v/c)");
+    number(col_green, xn, y0 + 70, s.light_ratio, 6, 5);
+    text(col_green, x0, y0 + 60, " MASS-RATIO:            (rel)");
+    number(col_green, xn, y0 + 60, s.mass_ratio, 6, 5);
+    if (planet_present) {
+        text(col_green, x0, y0 + 50, "   ALTITUDE:             m");
+        number(col_green, xn, y0 + 50, s.altitude, 6, 0);
+        text(col_green, x0, y0 + 40, " VERTICAL V:            m/s");
+        number(col_green, xn, y0 + 40, s.vertical_speed, 5, 0);
+        text(col_green, x0, y0 + 30, "  ORBITAL V:            m/s");
+        number(col_green, xn, y0 + 30, s.orbital_speed, 5, 0);
+    }
+    if (any_gain(d)) text(col_green, x0, y0 + 20, s.stab_aug_on ? "ARTIFICIAL STABILITY ON" : "ARTIFICIAL STABILITY OFF!");
+    text(col_green, x0, y0 + 10, "   THROTTLE:");
+    number(col_green, xn, y0 + 10, s.command[IN_THROTTLE], 3, 2);
+    if (s.reverse_mode) text(col_green, x0 + 96, y0 + 10, "(REVERSE)");
+}
+
+}  // namespace
+
+float HUD_from_window_x(float window_px) { return window_px - panel_geometry().x_offset - window_x_offset(); }
+float HUD_from_window_y(float window_py) { return window_py - window_y_offset(); }
+float HUD_from_centred_x(float logical_x) { return logical_x - window_x_offset(); }
+
+void HUD_store_frame(ShipDesign& d, float W, float H) {
+    d.hud_frame[0] = 10;
+    d.hud_frame[1] = W - 10;
+    d.hud_frame[2] = 10;
+    d.hud_frame[3] = H - 10;
+    d.hud_centre[0] = W / 2;
+    d.hud_centre[1] = W - 20;
+    d.hud_centre[2] = H / 2;
+    d.hud_centre[3] = H - 20;
+}
+
+hud_layout HUD_layout() {
+    hud_layout f{};
+    f.W = static_cast<float>(xwin_width());
+    f.H = static_cast<float>(xwin_height());
+    f.L = HUD_from_window_x(10);
+    f.R = HUD_from_window_x(f.W - 10);
+    f.B = HUD_from_window_y(10);
+    f.T = HUD_from_window_y(f.H - 10);
+    f.cx = HUD_from_window_x(f.W / 2);
+    f.cy = HUD_from_window_y(f.H / 2);
+    // An off-centre frustum moves the whole picture: the view axis lands that many half-widths
+    // (half-heights) from the centre.
+    const float sx = std::isfinite(frustum_shift[1]) ? frustum_shift[1] : 0.0f;
+    const float sy = std::isfinite(frustum_shift[0]) ? frustum_shift[0] : 0.0f;
+    f.axis_x = f.cx - sx * f.W / 2;
+    f.axis_y = f.cy - sy * f.H / 2;
+    return f;
+}
+
+float HUD_fuel_gauge_height(float fuel, float capacity) {
+    if (!(capacity > 0) || !std::isfinite(capacity) || !std::isfinite(fuel)) return 0;
+    return 35 * std::clamp(fuel / capacity, 0.0f, 1.0f);
+}
+
+int HUD_failures_due(float hull, float max_hull) {
+    if (!(max_hull > 0) || !std::isfinite(max_hull) || !std::isfinite(hull)) return 0;
+    const double n = (1.0 - static_cast<double>(hull) / max_hull) * 31.0;
+    // Held within the table before rounding: a hull far below zero still asks for 31 at most.
+    return static_cast<int>(std::lround(std::clamp(n, 0.0, 31.0)));
+}
+
+int HUD_failure_step(ShipState& s, float max_hull, int random_integer) {
+    const int due = HUD_failures_due(s.hull, max_hull);
+    int set = 0;
+    for (const int flag : s.failure) set += flag != 0 ? 1 : 0;
+    if (set >= due) return -1;
+    const int k = ((random_integer % failure_draw_flags) + failure_draw_flags) % failure_draw_flags;
+    if (s.failure[k]) return -1;
+    s.failure[k] = 1;
+    return k;
+}
+
+void HUD_draw() {
+    ShipState& s = ships[0];
+    ShipDesign& d = ship_designs[0];
+    const hud_layout f = HUD_layout();
+    HUD_store_frame(d, f.W, f.H);
+
+    draw_outlines(f);
+
+    OGL_projection(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    OGL_frame_rect(col_frame, 0.25f, f.L, f.B, f.W - 20, f.H - 20);
+    OGL_clip_rect(f.L, f.B, f.W - 20, f.H - 20);
+
+    HUD_draw_targeting(f);
+    HUD_draw_radar();
+    HUD_draw_thrust_diagram();
+    set_gl_state(1, 0, 3, 5, 9, 11);
+
+    const float x0 = f.L + 5, x1 = f.R - right_column_inset, y0 = f.B + 5;
+    draw_fuel_gauges(f, d);
+    draw_weapon_list(x1, y0, s, d);
+    draw_torpedo_data(x1, y0, s);
+    HUD_failure_step(s, d.max_hull, std::rand());
+    draw_failure_list(x1, y0, s);
+    draw_g_meter(x0, y0, s);
+    draw_flight_figures(x0, y0, s, d);
+
+    OGL_clip_off();
+    OGL_line(col_white, 0.5f, f.cx - 10, f.cy, f.cx + 10, f.cy);
+    OGL_line(col_white, 0.5f, f.cx, f.cy - 10, f.cx, f.cy + 10);
+}

@@ -53,18 +53,6 @@ float cos_deg(int a) { return cos_table[static_cast<std::size_t>(a)]; }
 
 int ships_drawn() { return std::clamp(ship_count, 0, capacity::ships_in_flight_max); }
 
-void scene_projection(float near_plane, float far_plane) {
-    OGL_projection(3, view_frustum[0], view_frustum[1], view_frustum[2], view_frustum[3], screen_setup[8],
-                   screen_setup[9], screen_setup[10], screen_setup[11], near_plane, far_plane, view_zoom[1]);
-}
-
-void place_object(const float pos[3], float pitch, float heading, float roll) {
-    glTranslatef(pos[0], pos[1], pos[2]);
-    glRotatef(-heading, 0, 1, 0);
-    glRotatef(pitch, 1, 0, 0);
-    glRotatef(-roll, 0, 0, 1);
-}
-
 float distance_to_eye(const float p[3]) {
     const float dx = p[0] - eye_pos[0], dy = p[1] - eye_pos[1], dz = p[2] - eye_pos[2];
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -317,6 +305,18 @@ void draw_key_help() {
 }
 
 }  // namespace
+
+void scene_projection(float near_plane, float far_plane) {
+    OGL_projection(3, view_frustum[0], view_frustum[1], view_frustum[2], view_frustum[3], screen_setup[8],
+                   screen_setup[9], screen_setup[10], screen_setup[11], near_plane, far_plane, view_zoom[1]);
+}
+
+void place_object(const float pos[3], float pitch, float heading, float roll) {
+    glTranslatef(pos[0], pos[1], pos[2]);
+    glRotatef(-heading, 0, 1, 0);
+    glRotatef(pitch, 1, 0, 0);
+    glRotatef(-roll, 0, 0, 1);
+}
 
 float torpedo_half_size(float d) { return 10 * std::max(1.0f, std::pow(d * d * 0.00001f, 0.25f)); }
 

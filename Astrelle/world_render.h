@@ -15,6 +15,10 @@ inline constexpr int TEX_ASTEROID = 409, TEX_COMET_TAIL = 410, TEX_PLANET = 386,
 
 // One complete frame of the flight screen.
 void draw_world();
+// The scene's perspective for the current camera, between the given planes.
+void scene_projection(float near_plane, float far_plane);
+// Moves the model-view to an object's position and turns it by its attitude (degrees).
+void place_object(const float pos[3], float pitch, float heading, float roll);
 // The body of world object `object` (an asteroid or comet) from its stored mesh.
 void draw_object_mesh(int object);
 // A textured quad at `position` turned to face the camera by the eye angles.

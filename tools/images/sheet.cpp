@@ -58,6 +58,9 @@ void draw_font(Canvas& c, const GlyphFont& font, int origin_x, int fixed_advance
         // Ink from the cell's left edge, centred in the advance less one column of spacing.
         int pen = cx + std::max(0, (room - 1 - width) / 2) - left;
         if (width >= room) pen = cx - left;
+        // Numbers draw their point and commas half a cell left of a digit cell: in the mono-spaced
+        // fonts these marks stand one column further right, in the gap between two digits' ink.
+        if (fixed_advance > 0 && (ch == '.' || ch == ',')) pen += 1;
         font.draw(c, static_cast<unsigned char>(ch), pen, cy + 2, cx, cy, cx + 8, cy + 11, 0);
     }
 }
