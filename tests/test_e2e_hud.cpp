@@ -1,0 +1,216 @@
+// End to end: the real program flies in the forward cockpit view at 1024 x 768 and 1280 x 1024;
+// its head-up display is on the screen (the frame along the window's edges, the radar in the
+// middle of its foot, the rows of flight figures), it is gone in the cockpit-point view, and the
+// target marker moves when the target keys choose another target.
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/e2e_program.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+using e2e::changed_pixels;
+using e2e::Program;
+using e2e::RunFolder;
+using e2e::Screenshot;
+using e2e::XServer;
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string resolution_file_text(int width, int height) {
+    char values[200];
+    std::snprintf(values, sizeof values, "%6d%6d%6d%6d%6d%6d%12.6f%12.6f", width, height, 32, 1, 0, 1, 0.02, 0.02);
+    return std::string("I\n760 version\n") + values;
+}
+
+struct HudCase {
+    const char* name;
+    int width, height;
+};
+
+// Window pixels (x from the left, y from the bottom, as the display lays itself out) on a
+// screenshot of the window at the screen's top-left corner.
+struct WindowPicture {
+    const Screenshot& shot;
+    int height;
+    const unsigned char* at(int x, int y) const { return shot.pixel(x, height - 1 - y); }
+    int row(int y) const { return height - 1 - y; }
+    int luma(int x, int y) const {
+        const unsigned char* p = at(x, y);
+        return (p[0] + p[1] + p[2]) / 3;
+    }
+};
+
+// Rows in which a one-pixel vertical line at column x stands out from both its neighbours: the
+// frame is drawn translucent over whatever the scene shows there.
+int frame_rows(const WindowPicture& w, int x, int y0, int y1) {
+    int rows = 0;
+    for (int y = y0; y < y1; ++y)
+        if (w.luma(x, y) > w.luma(x - 2, y) + 12 && w.luma(x, y) > w.luma(x + 2, y) + 12) ++rows;
+    return rows;
+}
+
+struct Blob {
+    int count = 0;
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    double cx() const { return (x0 + x1) / 2.0; }
+    double cy() const { return (y0 + y1) / 2.0; }
+};
+
+// The target marker's yellow over the dark sky (the warm lights of a ship's hull are redder).
+bool marker_yellow(const unsigned char* p) {
+    return p[0] > 100 && p[2] < 40 && std::abs(p[0] - p[1]) < 25;
+}
+
+Blob yellow_blob(const WindowPicture& w, int x0, int y0, int x1, int y1) {
+    Blob b;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (!marker_yellow(w.at(x, y))) continue;
+            ++b.count;
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+        }
+    return b;
+}
+
+class HudSession : public ::testing::TestWithParam<HudCase> {
+protected:
+    void SetUp() override {
+        if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+    }
+    void key(KeySym symbol) {
+        program.key(symbol);
+        pause_ms(150);
+    }
+    std::string diagnostics() const {
+        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
+    }
+    std::optional<Screenshot> shot(const char* name) { return program.screenshot(folder.path() / name); }
+
+    XServer server;
+    RunFolder folder{ASTRELLE_RES_ROOT};
+    Program program{server, folder, ASTRELLE_BINARY};
+};
+
+TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
+    const HudCase c = GetParam();
+    const int W = c.width, H = c.height;
+    if (W != 1024 || H != 768) folder.write("Astrelle Resources/Preferences/Astrelle Resolution.prf",
+                                            resolution_file_text(W, H));
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+    const auto window = program.wait_for_window(10);
+    ASSERT_TRUE(window.has_value());
+    ASSERT_EQ(window->width, W);
+    ASSERT_EQ(window->height, H);
+    program.key(XK_Return);  // the start-up notice
+    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    pause_ms(1000);
+    key(XK_Tab);  // the key help off: it would cover the middle of the display
+    key(XK_t);    // the targeting block off, so that the marker's square stands alone
+    pause_ms(700);
+
+    // The first target of a flight is the first hoop of the course, dead ahead.
+    const int cx = W / 2, cy = H / 2;
+    // Above the radar and inside the side columns.
+    const int sx0 = 100, sy0 = 250, sx1 = W - 160, sy1 = H - 100;
+    Blob before;
+    ASSERT_TRUE(e2e::wait_until(
+        [&] {
+            const auto s = shot("ahead.ppm");
+            if (!s) return false;
+            before = yellow_blob(WindowPicture{*s, H}, sx0, sy0, sx1, sy1);
+            return before.count > 15;
+        },
+        15, 0.5))
+        << "no target marker" << diagnostics();
+    EXPECT_LE(before.x1 - before.x0, 12) << "one marker square";
+    EXPECT_NEAR(before.cx(), cx, 4);
+    EXPECT_NEAR(before.cy(), cy, 4);
+
+    // Six steps on: a hoop of the turn, to the right of the nose and above it.
+    for (int i = 0; i < 6; ++i) key(XK_bracketright);
+    Blob after;
+    EXPECT_TRUE(e2e::wait_until(
+        [&] {
+            const auto s = shot("stepped.ppm");
+            if (!s) return false;
+            after = yellow_blob(WindowPicture{*s, H}, sx0, sy0, sx1, sy1);
+            return after.count > 15 && after.cx() > before.cx() + 20;
+        },
+        15, 0.5))
+        << "the marker stayed at " << after.cx() << ", " << after.cy() << diagnostics();
+    EXPECT_LE(after.x1 - after.x0, 12);
+    EXPECT_GT(after.cy(), before.cy() + 5) << "the hoop lies above the nose";
+    // And back: the first hoop again.
+    for (int i = 0; i < 6; ++i) key(XK_bracketleft);
+    Blob back;
+    EXPECT_TRUE(e2e::wait_until(
+        [&] {
+            const auto s = shot("back.ppm");
+            if (!s) return false;
+            back = yellow_blob(WindowPicture{*s, H}, sx0, sy0, sx1, sy1);
+            return back.count > 15 && std::abs(back.cx() - before.cx()) < 3 && std::abs(back.cy() - before.cy()) < 3;
+        },
+        15, 0.5))
+        << "the marker did not come back: " << back.cx() << ", " << back.cy();
+
+    // Paused, the forward view with its display and the cockpit-point view without it differ
+    // only by the display, the cockpit and the dust.
+    key(XK_p);
+    pause_ms(500);
+    const auto with_hud = shot("forward.ppm");
+    ASSERT_TRUE(with_hud.has_value());
+    program.key_down(XK_Shift_L);
+    key(XK_equal);  // '+': the cockpit-point view
+    program.key_up(XK_Shift_L);
+    pause_ms(700);
+    const auto without = shot("point.ppm");
+    ASSERT_TRUE(without.has_value());
+    const WindowPicture a{*with_hud, H}, b{*without, H};
+
+    // The frame along both sides of the window, drawn only with the display.
+    EXPECT_GT(frame_rows(a, 10, 20, H - 20), (H - 40) * 6 / 10) << "left side of the frame";
+    EXPECT_GT(frame_rows(a, W - 11, 20, H - 20), (H - 40) * 6 / 10) << "right side of the frame";
+    EXPECT_LT(frame_rows(b, 10, 20, H - 20), (H - 40) / 10);
+
+    // The radar's plane: 450 units wide at its near edge, centred on the window's middle.
+    const int radar_changed = changed_pixels(*with_hud, *without, cx - 225, a.row(205), cx + 225, a.row(45));
+    EXPECT_GT(radar_changed, 2000) << "no radar grid";
+    const int left_of_radar = changed_pixels(*with_hud, *without, cx - 330, a.row(150), cx - 240, a.row(60));
+    EXPECT_LT(left_of_radar, radar_changed / 20) << "the radar is not centred";
+    // The player's blip at the radar's centre.
+    const Blob blip = yellow_blob(a, cx - 20, 115, cx + 20, 145);
+    EXPECT_GT(blip.count, 4);
+    EXPECT_NEAR(blip.cx(), cx, 3);
+
+    // Rows of text: the flight figures at the lower left, the weapon list at the upper right.
+    EXPECT_GT(changed_pixels(*with_hud, *without, 15, a.row(100), 200, a.row(20)), 400) << "flight figures";
+    EXPECT_GT(changed_pixels(*with_hud, *without, W - 128, a.row(590), W - 40, a.row(540)), 100) << "weapon list";
+
+    program.signal(SIGTERM);
+    const auto status = program.wait_exit(30);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status)) << diagnostics();
+    EXPECT_EQ(program.output().find("Corvane Error"), std::string::npos) << diagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HudSession,
+                         ::testing::Values(HudCase{"default", 1024, 768}, HudCase{"large", 1280, 1024}),
+                         [](const ::testing::TestParamInfo<HudCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
