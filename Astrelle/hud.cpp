@@ -178,9 +178,19 @@ void draw_flight_figures(float x0, float y0, const ShipState& s, const ShipDesig
 
 }  // namespace
 
-float HUD_from_window_x(float window_px) { return window_px - panel_geometry().x_offset - window_x_offset(); }
-float HUD_from_window_y(float window_py) { return window_py - window_y_offset(); }
-float HUD_from_centred_x(float logical_x) { return logical_x - window_x_offset(); }
+// The frame is an item as large as the X window; the centred instruments keep the 1024-wide
+// layout's x about the window's middle and stand on the frame's foot or hang from its top.
+float HUD_from_window_x(float window_px) {
+    return centred_on_window(static_cast<float>(xwin_width()), static_cast<float>(xwin_height())).x + window_px -
+           window_x_offset();
+}
+float HUD_from_window_y(float window_py) {
+    return centred_on_window(static_cast<float>(xwin_width()), static_cast<float>(xwin_height())).y + window_py -
+           window_y_offset();
+}
+float HUD_from_centred_x(float logical_x) {
+    return centred_on_window(1024, 768).x + logical_x - window_x_offset();
+}
 
 void HUD_store_frame(ShipDesign& d, float W, float H) {
     d.hud_frame[0] = 10;

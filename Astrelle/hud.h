@@ -30,7 +30,8 @@ float HUD_angle_to_pix(float angle);
 // Two kinds of place share the display: items that span the whole X window (the frame, the
 // markers, the side columns) are given in window pixels, the centred instruments in the logical
 // 1024-wide screen (x 512 the middle). Both go through these to the current window's coordinates,
-// in which every 2D primitive draws; on the flight screen window pixels need no change at any width.
+// in which every 2D primitive draws (through centred_on_window, the program's one placement rule);
+// on the flight screen window pixels need no change at any width.
 float HUD_from_window_x(float window_px);
 float HUD_from_window_y(float window_py);
 float HUD_from_centred_x(float logical_x);

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -29,12 +28,6 @@ using e2e::Screenshot;
 using e2e::XServer;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string resolution_file_text(int width, int height) {
-    char values[200];
-    std::snprintf(values, sizeof values, "%6d%6d%6d%6d%6d%6d%12.6f%12.6f", width, height, 32, 1, 0, 1, 0.02, 0.02);
-    return std::string("I\n760 version\n") + values;
-}
 
 struct HudCase {
     const char* name;
@@ -109,8 +102,7 @@ protected:
 TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
     const HudCase c = GetParam();
     const int W = c.width, H = c.height;
-    if (W != 1024 || H != 768) folder.write("Astrelle Resources/Preferences/Astrelle Resolution.prf",
-                                            resolution_file_text(W, H));
+    if (W != 1024 || H != 768) e2e::write_text_file(folder.resolution_file(), e2e::resolution_file_text(W, H));
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
     const auto window = program.wait_for_window(10);
