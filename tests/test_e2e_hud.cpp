@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -120,46 +121,38 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
     const int cx = W / 2, cy = H / 2;
     // Above the radar and inside the side columns.
     const int sx0 = 100, sy0 = 250, sx1 = W - 160, sy1 = H - 100;
-    Blob before;
-    ASSERT_TRUE(e2e::wait_until(
-        [&] {
-            const auto s = shot("ahead.ppm");
-            if (!s) return false;
-            before = yellow_blob(WindowPicture{*s, H}, sx0, sy0, sx1, sy1);
-            return before.count > 15;
-        },
-        15, 0.5))
-        << "no target marker" << diagnostics();
+    // Screenshots polled until the marker found on one passes the test.
+    auto marker_when = [&](const char* name, const std::function<bool(const Blob&)>& test) {
+        Blob found;
+        e2e::wait_until(
+            [&] {
+                const auto s = shot(name);
+                if (!s) return false;
+                found = yellow_blob(WindowPicture{*s, H}, sx0, sy0, sx1, sy1);
+                return found.count > 15 && test(found);
+            },
+            15, 0.5);
+        return found;
+    };
+    const Blob before = marker_when("ahead.ppm", [](const Blob&) { return true; });
+    ASSERT_GT(before.count, 15) << "no target marker" << diagnostics();
     EXPECT_LE(before.x1 - before.x0, 12) << "one marker square";
     EXPECT_NEAR(before.cx(), cx, 4);
     EXPECT_NEAR(before.cy(), cy, 4);
 
     // Six steps on: a hoop of the turn, to the right of the nose and above it.
     for (int i = 0; i < 6; ++i) key(XK_bracketright);
-    Blob after;
-    EXPECT_TRUE(e2e::wait_until(
-        [&] {
-            const auto s = shot("stepped.ppm");
-            if (!s) return false;
-            after = yellow_blob(WindowPicture{*s, H}, sx0, sy0, sx1, sy1);
-            return after.count > 15 && after.cx() > before.cx() + 20;
-        },
-        15, 0.5))
-        << "the marker stayed at " << after.cx() << ", " << after.cy() << diagnostics();
+    const Blob after = marker_when("stepped.ppm", [&](const Blob& b) { return b.cx() > before.cx() + 20; });
+    EXPECT_GT(after.cx(), before.cx() + 20) << "the marker stayed at " << after.cx() << ", " << after.cy();
     EXPECT_LE(after.x1 - after.x0, 12);
     EXPECT_GT(after.cy(), before.cy() + 5) << "the hoop lies above the nose";
     // And back: the first hoop again.
     for (int i = 0; i < 6; ++i) key(XK_bracketleft);
-    Blob back;
-    EXPECT_TRUE(e2e::wait_until(
-        [&] {
-            const auto s = shot("back.ppm");
-            if (!s) return false;
-            back = yellow_blob(WindowPicture{*s, H}, sx0, sy0, sx1, sy1);
-            return back.count > 15 && std::abs(back.cx() - before.cx()) < 3 && std::abs(back.cy() - before.cy()) < 3;
-        },
-        15, 0.5))
-        << "the marker did not come back: " << back.cx() << ", " << back.cy();
+    const auto at_start = [&](const Blob& b) {
+        return std::abs(b.cx() - before.cx()) < 3 && std::abs(b.cy() - before.cy()) < 3;
+    };
+    const Blob back = marker_when("back.ppm", at_start);
+    EXPECT_TRUE(at_start(back)) << "the marker did not come back: " << back.cx() << ", " << back.cy();
 
     // Paused, the forward view with its display and the cockpit-point view without it differ
     // only by the display, the cockpit and the dust.
