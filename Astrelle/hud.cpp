@@ -18,7 +18,7 @@
 #include "Common/Graph/hl_graph_platform.h"
 #include "Common/World/0_plot_utils.h"
 
-const std::array<const char*, failure_flags> failure_texts = {
+const std::array<std::string, failure_flags> failure_texts = {
     "THRUSTER  1",          "THRUSTER  2",         "THRUSTER  3",         "THRUSTER  4",
     "THRUSTER  5",          "THRUSTER  6",         "THRUSTER  7",         "THRUSTER  8",
     "THRUSTER  9",          "THRUSTER 10",         "ENGINE    1",         "ENGINE    2",
@@ -40,17 +40,36 @@ constexpr int failure_draw_flags = 31;
 // far enough in from the frame for the longest to end inside it.
 constexpr float right_column_inset = 140;
 
-void text(int colour, float x, float y, const char* s) { OGL_draw_string(colour, x, y, s, NO_WRAP, font); }
+void text(int colour, float x, float y, const std::string& s) { OGL_draw_string(colour, x, y, s, NO_WRAP, font); }
 void number(int colour, float x, float y, float value, int cells, int decimals) {
     OGL_draw_number(colour, x, y, value, cells, decimals, font);
 }
+
+// Every text is made once: the display draws each frame without touching the heap.
+const std::string txt_laser = " LASER ";
+const std::string txt_torpedo = "TORPEDO";
+const std::string txt_torpedos = "TORPEDOS:";
+const std::string txt_torp_distance = "torp dis =          m";
+const std::string txt_torp_time = "torp time=         sec";
+const std::string txt_light_ratio = "LIGHT-RATIO:            (v/c)";
+const std::string txt_mass_ratio = " MASS-RATIO:            (rel)";
+const std::string txt_altitude = "   ALTITUDE:             m";
+const std::string txt_vertical_speed = " VERTICAL V:            m/s";
+const std::string txt_orbital_speed = "  ORBITAL V:            m/s";
+const std::string txt_throttle = "   THROTTLE:";
+const std::string txt_reverse = "(REVERSE)";
+const std::string txt_stability_on = "ARTIFICIAL STABILITY ON";
+const std::string txt_stability_off = "ARTIFICIAL STABILITY OFF!";
+// The G scale's labels: the two-cell number and its unit.
+const std::array<std::string, 11> g_labels = {"00G", "01G", "02G", "03G", "04G", "05G", "06G", "07G", "08G", "09G", "10G"};
 
 bool any_gain(const ShipDesign& d) {
     return d.sas_gain_roll > 0 || d.sas_gain_pitch > 0 || d.sas_gain_yaw > 0 || d.drift_arrest_lat > 0 ||
            d.drift_arrest_vert > 0 || d.drift_arrest_long > 0;
 }
 
-// Hoops as a rectangle at their own z = 0, targets as a box: the scene has no other picture of them.
+// Hoops as a rectangle at their own z = 0, targets as a box: the scene has no other picture of
+// them. The corners are turned on the CPU, so that each kind is one batch of lines.
 void draw_outlines(const hud_layout& f) {
     scene_projection(scene_near, scene_far);
     apply_view_rotation(true);
@@ -58,40 +77,39 @@ void draw_outlines(const hud_layout& f) {
     OGL_clip_rect(f.L, f.B, f.W - 20, f.H - 20);
     set_gl_state(1, 0, 3, 5, 9, 11);
     const int count = std::clamp(world_object_count, 0, capacity::world_objects);
-    for (int i = 0; i < count; ++i) {
-        const WorldObject& o = world_objects[i];
-        if (o.kind != OBJ_HOOP && o.kind != OBJ_TARGET) continue;
-        const float hx = o.half_size[0], hy = o.half_size[1], hz = o.half_size[2];
-        glPushMatrix();
-        place_object(o.pos, o.angle[0], o.angle[1], o.angle[2]);
-        if (o.kind == OBJ_HOOP) {
-            glColor4f(0, 1, 0, 0.5f);
-            glBegin(GL_LINE_LOOP);
-            glVertex3f(-hx, -hy, 0);
-            glVertex3f(-hx, hy, 0);
-            glVertex3f(hx, hy, 0);
-            glVertex3f(hx, -hy, 0);
-            glEnd();
-        } else {
-            glColor4f(1, 0, 0, 1);
-            for (const float z : {hz, -hz}) {
-                glBegin(GL_LINE_LOOP);
-                glVertex3f(-hx, -hy, z);
-                glVertex3f(-hx, hy, z);
-                glVertex3f(hx, hy, z);
-                glVertex3f(hx, -hy, z);
-                glEnd();
-            }
-            glBegin(GL_LINES);
-            for (const float sx : {-hx, hx}) {
-                for (const float sy : {-hy, hy}) {
-                    glVertex3f(sx, sy, hz);
-                    glVertex3f(sx, sy, -hz);
+    for (const int kind : {OBJ_HOOP, OBJ_TARGET}) {
+        if (kind == OBJ_HOOP) glColor4f(0, 1, 0, 0.5f);
+        else glColor4f(1, 0, 0, 1);
+        glBegin(GL_LINES);
+        for (int i = 0; i < count; ++i) {
+            const WorldObject& o = world_objects[i];
+            if (o.kind != kind) continue;
+            float m[9];
+            HUD_object_turn(o, m);
+            const float hx = o.half_size[0], hy = o.half_size[1], hz = o.half_size[2];
+            // Corners round the rectangle, at z = 0 (hoop) or at +hz and -hz (target).
+            const float rx[4] = {-hx, -hx, hx, hx}, ry[4] = {-hy, hy, hy, -hy};
+            float c[2][4][3];
+            const int faces = kind == OBJ_HOOP ? 1 : 2;
+            for (int side = 0; side < faces; ++side) {
+                const float z = kind == OBJ_HOOP ? 0.0f : (side == 0 ? hz : -hz);
+                for (int k = 0; k < 4; ++k) {
+                    const float v[3] = {rx[k], ry[k], z};
+                    for (int a = 0; a < 3; ++a) c[side][k][a] = o.pos[a] + m[3 * a] * v[0] + m[3 * a + 1] * v[1] + m[3 * a + 2] * v[2];
+                }
+                for (int k = 0; k < 4; ++k) {
+                    glVertex3fv(c[side][k]);
+                    glVertex3fv(c[side][(k + 1) % 4]);
                 }
             }
-            glEnd();
+            if (faces == 2) {
+                for (int k = 0; k < 4; ++k) {
+                    glVertex3fv(c[0][k]);
+                    glVertex3fv(c[1][k]);
+                }
+            }
         }
-        glPopMatrix();
+        glEnd();
     }
     if (!external_view) draw_space_dust();
     OGL_clip_off();
@@ -112,11 +130,11 @@ void draw_weapon_list(float x1, float y0, const ShipState& s, const ShipDesign& 
         const int type = d.weapon_type[m];
         if (type == WEAPON_NONE) continue;
         const float y = y0 + 550 - 10 * static_cast<float>(m);
-        if (type == WEAPON_LASER) text(col_green, x1 + 30, y, " LASER ");
-        if (type == WEAPON_TORPEDO) text(col_green, x1 + 30, y, "TORPEDO");
+        if (type == WEAPON_LASER) text(col_green, x1 + 30, y, txt_laser);
+        if (type == WEAPON_TORPEDO) text(col_green, x1 + 30, y, txt_torpedo);
         if (m == s.weapon_slot) OGL_frame_rect(col_green, 1, x1 + 25, y - 2, 52, 10);
     }
-    text(col_green, x1 + 30, y0 + 560, "TORPEDOS:");
+    text(col_green, x1 + 30, y0 + 560, txt_torpedos);
     number(col_green, x1 + 90, y0 + 560, static_cast<float>(s.torpedoes_left), 2, 0);
 }
 
@@ -125,9 +143,9 @@ void draw_torpedo_data(float x1, float y0, const ShipState& s) {
     for (int k = 0; k < capacity::torpedoes; ++k) {
         if (s.torp_state[k] != TORP_LAUNCHED && s.torp_state[k] != TORP_ARMED) continue;
         const float* p = s.torp_rel_pos[k];
-        text(col_green, x1, y0 + 10, "torp dis =          m");
+        text(col_green, x1, y0 + 10, txt_torp_distance);
         number(col_green, x1 + 55, y0 + 10, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 5, 0);
-        text(col_green, x1, y0, "torp time=         sec");
+        text(col_green, x1, y0, txt_torp_time);
         number(col_green, x1 + 55, y0, s.torp_life[k], 5, 2);
         return;
     }
@@ -150,30 +168,28 @@ void draw_g_meter(float x0, float y0, const ShipState& s) {
     OGL_frame_rect(col_white, hud_alpha, x0, yb, 20, 500);
     number(col_g_meter, x0 + 2, yb + h + 2, g, 3, 1);
     for (int k = 0; k <= 10; ++k) {
-        const float y = yb + 50 * static_cast<float>(k) - 3;
-        number(col_white, x0 + 25, y, static_cast<float>(k), 2, 0);
-        text(col_white, x0 + 37, y, "G");
+        text(col_white, x0 + 25, yb + 50 * static_cast<float>(k) - 3, g_labels[static_cast<std::size_t>(k)]);
     }
 }
 
 void draw_flight_figures(float x0, float y0, const ShipState& s, const ShipDesign& d) {
     const float xn = x0 + 78;
-    text(col_green, x0, y0 + 70, "LIGHT-RATIO:            (v/c)");
+    text(col_green, x0, y0 + 70, txt_light_ratio);
     number(col_green, xn, y0 + 70, s.light_ratio, 6, 5);
-    text(col_green, x0, y0 + 60, " MASS-RATIO:            (rel)");
+    text(col_green, x0, y0 + 60, txt_mass_ratio);
     number(col_green, xn, y0 + 60, s.mass_ratio, 6, 5);
     if (planet_present) {
-        text(col_green, x0, y0 + 50, "   ALTITUDE:             m");
+        text(col_green, x0, y0 + 50, txt_altitude);
         number(col_green, xn, y0 + 50, s.altitude, 6, 0);
-        text(col_green, x0, y0 + 40, " VERTICAL V:            m/s");
+        text(col_green, x0, y0 + 40, txt_vertical_speed);
         number(col_green, xn, y0 + 40, s.vertical_speed, 5, 0);
-        text(col_green, x0, y0 + 30, "  ORBITAL V:            m/s");
+        text(col_green, x0, y0 + 30, txt_orbital_speed);
         number(col_green, xn, y0 + 30, s.orbital_speed, 5, 0);
     }
-    if (any_gain(d)) text(col_green, x0, y0 + 20, s.stab_aug_on ? "ARTIFICIAL STABILITY ON" : "ARTIFICIAL STABILITY OFF!");
-    text(col_green, x0, y0 + 10, "   THROTTLE:");
+    if (any_gain(d)) text(col_green, x0, y0 + 20, s.stab_aug_on ? txt_stability_on : txt_stability_off);
+    text(col_green, x0, y0 + 10, txt_throttle);
     number(col_green, xn, y0 + 10, s.command[IN_THROTTLE], 3, 2);
-    if (s.reverse_mode) text(col_green, x0 + 96, y0 + 10, "(REVERSE)");
+    if (s.reverse_mode) text(col_green, x0 + 96, y0 + 10, txt_reverse);
 }
 
 }  // namespace
@@ -190,6 +206,27 @@ float HUD_from_window_y(float window_py) {
 }
 float HUD_from_centred_x(float logical_x) {
     return centred_on_window(1024, 768).x + logical_x - window_x_offset();
+}
+
+void HUD_object_turn(const WorldObject& o, float m[9]) {
+    // place_object's turns: -heading about y, then pitch about x, then -roll about z.
+    const double r = 3.14159265358979323846 / 180;
+    const double ch = std::cos(-o.angle[1] * r), sh = std::sin(-o.angle[1] * r);
+    const double cp = std::cos(o.angle[0] * r), sp = std::sin(o.angle[0] * r);
+    const double cr = std::cos(-o.angle[2] * r), sr = std::sin(-o.angle[2] * r);
+    const double y[9] = {ch, 0, sh, 0, 1, 0, -sh, 0, ch};
+    const double x[9] = {1, 0, 0, 0, cp, -sp, 0, sp, cp};
+    const double z[9] = {cr, -sr, 0, sr, cr, 0, 0, 0, 1};
+    double yx[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            yx[3 * i + j] = y[3 * i] * x[j] + y[3 * i + 1] * x[3 + j] + y[3 * i + 2] * x[6 + j];
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            m[3 * i + j] =
+                static_cast<float>(yx[3 * i] * z[j] + yx[3 * i + 1] * z[3 + j] + yx[3 * i + 2] * z[6 + j]);
+        }
 }
 
 void HUD_store_frame(ShipDesign& d, float W, float H) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "Astrelle/init_ships.h"
 #include "Astrelle/ship_design.h"
@@ -15,7 +16,7 @@ inline constexpr float radar_range = 10000.0f;
 
 // Texts of the failure flags: 0-9 the thrusters (engine slots 0-9), 10-19 the engines (slots
 // 10-19), then the ship systems.
-extern const std::array<const char*, failure_flags> failure_texts;
+extern const std::array<std::string, failure_flags> failure_texts;
 
 // Draws the display for the player's ship; called by draw_world in view 900 only. Also writes the
 // frame into design 0, the thruster-diagram extent into the saved settings, and turns hull damage
@@ -45,6 +46,10 @@ struct hud_layout {
 };
 // From the X window size, the panel geometry, the current window and the frustum shift.
 hud_layout HUD_layout();
+// The turn that places a world object's own axes in the world (row-major 3 x 3), as the scene
+// places the object.
+struct WorldObject;
+void HUD_object_turn(const WorldObject& o, float m[9]);
 // hud_frame and hud_centre of a design for a W x H window, as the display stores them.
 void HUD_store_frame(ShipDesign& d, float W, float H);
 
@@ -69,7 +74,7 @@ struct braking_cue {
 braking_cue HUD_braking_cue(const ShipState& s, const ShipDesign& d);
 // One line of the cue: its text and whether the ratio follows it.
 struct cue_line {
-    const char* text;
+    const std::string& text;
     bool shows_ratio;
 };
 cue_line HUD_reverse_line(const braking_cue& c);

@@ -9,6 +9,7 @@
 #include "Astrelle/hud.h"
 #include "Astrelle/trajectory.h"
 #include "Common/Graph/hl_graph.h"
+#include "Common/Graph/hl_graph_platform.h"
 
 namespace {
 
@@ -27,6 +28,115 @@ float thrust_share(float force, float thrust) {
     if (!(thrust > 0)) return 0;
     const float f = force / thrust;
     return std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
+}
+
+// Lines or boxes of one colour in one batch, placed as OGL_line and OGL_fill_rect place them.
+class line_batch {
+public:
+    line_batch(int colour, float alpha) : ox_(window_x_offset() + 0.5f), oy_(window_y_offset() + 0.5f) {
+        set_gl_state(1, 0, 3, alpha < 0.99f ? 5 : 4, 9, 11);
+        OGL_apply_colour(colour, alpha);
+        glBegin(GL_LINES);
+    }
+    ~line_batch() { glEnd(); }
+    line_batch(const line_batch&) = delete;
+    line_batch& operator=(const line_batch&) = delete;
+    void add(float x1, float y1, float x2, float y2) const {
+        glVertex2f(x1 + ox_, y1 + oy_);
+        glVertex2f(x2 + ox_, y2 + oy_);
+    }
+
+private:
+    float ox_, oy_;
+};
+
+class box_batch {
+public:
+    box_batch(int colour, float alpha) : ox_(window_x_offset()), oy_(window_y_offset()) {
+        set_gl_state(1, 0, 3, 5, 9, 11);
+        OGL_apply_colour(colour, alpha);
+        glBegin(GL_QUADS);
+    }
+    ~box_batch() { glEnd(); }
+    box_batch(const box_batch&) = delete;
+    box_batch& operator=(const box_batch&) = delete;
+    void add(float x, float y, float w, float h) const {
+        x += ox_, y += oy_;
+        glVertex2f(x, y);
+        glVertex2f(x, y + h);
+        glVertex2f(x + w, y + h);
+        glVertex2f(x + w, y);
+    }
+
+private:
+    float ox_, oy_;
+};
+
+struct radar_point {
+    float x, y;
+};
+// A body-axis point on the radar, in the current window's coordinates.
+radar_point on_radar(float v, float h, float e) {
+    return {HUD_from_centred_x(panel_x(v, e)), HUD_from_window_y(panel_y(h, e))};
+}
+void radar_line(const line_batch& b, float v1, float h1, float e1, float v2, float h2, float e2) {
+    const radar_point p = on_radar(v1, h1, e1), q = on_radar(v2, h2, e2);
+    b.add(p.x, p.y, q.x, q.y);
+}
+void radar_box(const box_batch& b, float v, float h, float e) {
+    const radar_point p = on_radar(v, h, e);
+    b.add(p.x - 2, p.y - 2, 4, 4);
+}
+
+// The arrows of the diagram, turned on the CPU so that all fills and all outlines are one batch
+// each. Raw vertices are in panel units of the logical screen, where x 512 is the window's middle.
+struct arrow_place {
+    float x, y;   // the arrow's point
+    float c, s;   // cosine and sine of its clockwise turn
+};
+bool place_arrow(int kind, int slot, arrow_place& out) {
+    if (slot < 0 || slot >= capacity::engine_slots) return false;
+    const float S = saved_state_block.thrust_diagram_scale;
+    const float* loc = ship_designs[0].engine_loc[slot];
+    const float X = 100 * S * loc[0];
+    const float Y = 100 * S * loc[1] - 50 * S * (loc[2] - saved_state_block.thrust_diagram_mid);
+    if (!std::isfinite(X) || !std::isfinite(Y)) return false;
+    const double turn = HUD_arrow_turn(kind, X) * 3.14159265358979323846 / 180;
+    out = {512 + X, frame_top() - 75 + Y, static_cast<float>(std::cos(turn)), static_cast<float>(std::sin(turn))};
+    return true;
+}
+// A point of the arrow's own picture (opening towards +x), turned clockwise and moved to its place.
+void arrow_vertex(const arrow_place& a, float px, float py) {
+    glVertex2f(a.x + px * a.c + py * a.s, a.y - px * a.s + py * a.c);
+}
+
+void draw_arrows(const thrust_arrow* arrows, int n) {
+    // Opaque: blending is off for the diagram.
+    set_gl_state(1, 0, 3, 4, 9, 11);
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < n; ++i) {
+        arrow_place a{};
+        if (!place_arrow(arrows[i].kind, arrows[i].slot, a)) continue;
+        const arrow_look look = HUD_arrow_look(ships[0], arrows[i].slot, arrows[i].fraction);
+        const float f = look.fraction;
+        OGL_apply_colour(look.colour, hud_alpha);
+        arrow_vertex(a, 0, 0);
+        arrow_vertex(a, 20 * f, 5 * f);
+        arrow_vertex(a, 20 * f, -5 * f);
+    }
+    glEnd();
+    OGL_apply_colour(col_outline, hud_alpha);
+    glBegin(GL_LINES);
+    for (int i = 0; i < n; ++i) {
+        arrow_place a{};
+        if (!place_arrow(arrows[i].kind, arrows[i].slot, a)) continue;
+        const float outline[4][2] = {{0, 0}, {20, 5}, {20, -5}, {0, 0}};
+        for (int k = 0; k < 3; ++k) {
+            arrow_vertex(a, outline[k][0], outline[k][1]);
+            arrow_vertex(a, outline[k + 1][0], outline[k + 1][1]);
+        }
+    }
+    glEnd();
 }
 
 }  // namespace
@@ -53,31 +163,45 @@ bool HUD_radar_blip(int ship, radar_blip& out) {
 }
 
 void HUD_radar_box(int colour, float alpha, float v, float h, float e) {
-    OGL_fill_rect(colour, alpha, HUD_from_centred_x(panel_x(v, e)) - 2, HUD_from_window_y(panel_y(h, e)) - 2, 4, 4);
+    const box_batch b(colour, alpha);
+    radar_box(b, v, h, e);
 }
 
 void HUD_radar_line(int colour, float alpha, float v1, float h1, float e1, float v2, float h2, float e2) {
-    OGL_line(colour, alpha, HUD_from_centred_x(panel_x(v1, e1)), HUD_from_window_y(panel_y(h1, e1)),
-             HUD_from_centred_x(panel_x(v2, e2)), HUD_from_window_y(panel_y(h2, e2)));
+    const line_batch b(colour, alpha);
+    radar_line(b, v1, h1, e1, v2, h2, e2);
 }
 
 void HUD_draw_radar() {
     const float R = radar_range;
-    for (int i = -10; i <= 10; ++i) {
-        const float v = 1000.0f * static_cast<float>(i);
-        HUD_radar_line(col_grid, 0.15f, v, 0, -R, v, 0, R);
+    {
+        const line_batch grid(col_grid, 0.15f);
+        for (int i = -10; i <= 10; ++i) {
+            const float v = 1000.0f * static_cast<float>(i);
+            radar_line(grid, v, 0, -R, v, 0, R);
+        }
+        for (int i = -10; i <= 10; ++i) {
+            const float e = 1000.0f * static_cast<float>(i);
+            radar_line(grid, -R, 0, e, R, 0, e);
+        }
     }
-    for (int i = -10; i <= 10; ++i) {
-        const float e = 1000.0f * static_cast<float>(i);
-        HUD_radar_line(col_grid, 0.15f, -R, 0, e, R, 0, e);
+    std::array<radar_blip, capacity::ships> blips{};
+    int n = 0;
+    for (int i = 0; i < ships_in_flight(); ++i)
+        if (HUD_radar_blip(i, blips[static_cast<std::size_t>(n)])) ++n;
+    {
+        const line_batch bars(col_grid, 0.5f);
+        for (int i = 0; i < n; ++i) {
+            const radar_blip& p = blips[static_cast<std::size_t>(i)];
+            radar_line(bars, p.v, 0, p.e - 1000, p.v, 0, p.e + 1000);
+            radar_line(bars, p.v - 1000, 0, p.e, p.v + 1000, 0, p.e);
+            radar_line(bars, p.v, 0, p.e, p.v, p.h, p.e);
+        }
     }
-    for (int i = 0; i < ships_in_flight(); ++i) {
-        radar_blip p{};
-        if (!HUD_radar_blip(i, p)) continue;
-        HUD_radar_line(col_grid, 0.5f, p.v, 0, p.e - 1000, p.v, 0, p.e + 1000);
-        HUD_radar_line(col_grid, 0.5f, p.v - 1000, 0, p.e, p.v + 1000, 0, p.e);
-        HUD_radar_line(col_grid, 0.5f, p.v, 0, p.e, p.v, p.h, p.e);
-        HUD_radar_box(col_blip, 0.5f, p.v, p.h, p.e);
+    const box_batch boxes(col_blip, 0.5f);
+    for (int i = 0; i < n; ++i) {
+        const radar_blip& p = blips[static_cast<std::size_t>(i)];
+        radar_box(boxes, p.v, p.h, p.e);
     }
 }
 
@@ -129,39 +253,13 @@ float HUD_arrow_turn(int kind, float X) {
 }
 
 void HUD_thrust_arrow(int kind, int slot, float fraction) {
-    if (slot < 0 || slot >= capacity::engine_slots) return;
-    const float S = saved_state_block.thrust_diagram_scale;
-    const float* loc = ship_designs[0].engine_loc[slot];
-    const float X = 100 * S * loc[0];
-    const float Y = 100 * S * loc[1] - 50 * S * (loc[2] - saved_state_block.thrust_diagram_mid);
-    if (!std::isfinite(X) || !std::isfinite(Y)) return;
-    set_gl_state(1, 0, 3, 4, 9, 11);
-    glPushMatrix();
-    // Raw vertices are in panel units of the logical screen, where x 512 is the window's middle.
-    glTranslatef(512 + X, frame_top() - 75 + Y, 0);
-    glRotatef(HUD_arrow_turn(kind, X), 0, 0, -1);
-    const arrow_look look = HUD_arrow_look(ships[0], slot, fraction);
-    const float f = look.fraction;
-    OGL_apply_colour(look.colour, hud_alpha);
-    glBegin(GL_TRIANGLES);
-    glVertex2f(0, 0);
-    glVertex2f(20 * f, 5 * f);
-    glVertex2f(20 * f, -5 * f);
-    glEnd();
-    OGL_apply_colour(col_outline, hud_alpha);
-    glBegin(GL_LINE_STRIP);
-    glVertex2f(0, 0);
-    glVertex2f(20, 5);
-    glVertex2f(20, -5);
-    glVertex2f(0, 0);
-    glEnd();
-    glPopMatrix();
+    const thrust_arrow one{kind, slot, fraction};
+    draw_arrows(&one, 1);
 }
 
 void HUD_draw_thrust_diagram() {
     const ShipDesign& d = ship_designs[0];
     HUD_thrust_extent(d);
     std::array<thrust_arrow, thrust_arrows_max> arrows{};
-    const int n = HUD_thrust_arrows(d, ships[0], arrows);
-    for (int i = 0; i < n; ++i) HUD_thrust_arrow(arrows[i].kind, arrows[i].slot, arrows[i].fraction);
+    draw_arrows(arrows.data(), HUD_thrust_arrows(d, ships[0], arrows));
 }

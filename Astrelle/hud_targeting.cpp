@@ -21,7 +21,18 @@ constexpr double rad_per_degree = 3.14159265358979323846 / 180.0;
 constexpr float tag_half_w = 32, tag_half_h = 20;
 constexpr float block_half_w = 145, block_half_h = 20, block_text_right = 165;
 
-void text(int colour, float x, float y, const char* s) { OGL_draw_string(colour, x, y, s, NO_WRAP, font); }
+void text(int colour, float x, float y, const std::string& s) { OGL_draw_string(colour, x, y, s, NO_WRAP, font); }
+
+// Made once: the display draws each frame without touching the heap.
+const std::string txt_speed = "v=        m/s";
+const std::string txt_torpedo_range = "  TORPEDO RANGE:";
+const std::string txt_target_distance = "TARGET DISTANCE:";
+const std::string txt_in_torp_range = "  IN TORP RANGE";
+const std::string txt_in_laser_range = " IN LASER RANGE";
+const std::string txt_reverse_overshoot = "REVERSE  ENGINE OVERSHOOT";
+const std::string txt_reverse_throttle = "REVERSE  THROTTLE:";
+const std::string txt_forward_overshoot = "FORWARDS ENGINE OVERSHOOT";
+const std::string txt_forward_throttle = "FORWARDS THROTTLE:";
 void number(int colour, float x, float y, float value, int cells, int decimals) {
     OGL_draw_number(colour, x, y, value, cells, decimals, font);
 }
@@ -35,7 +46,7 @@ void draw_speed_tag(const hud_layout& f, const hud_marker& anchor, int colour, f
     const float x = keep_inside(anchor.x, f.L + tag_half_w + 1, f.R - tag_half_w - 1);
     const float y = keep_inside(anchor.y, f.B + tag_half_h + 1, f.T - tag_half_h - 1);
     OGL_shade_box(x - tag_half_w, y - tag_half_h, x + tag_half_w, y + tag_half_h, 0.25f);
-    text(colour, x - 30, y - 18, "v=        m/s");
+    text(colour, x - 30, y - 18, txt_speed);
     number(colour, x - 18, y - 18, speed, 5, 0);
 }
 
@@ -44,12 +55,12 @@ void draw_targeting_block(const hud_layout& f, const hud_marker& anchor, int col
     const float x = keep_inside(anchor.x, f.L + block_half_w + 1, f.R - block_text_right - 1);
     const float y = keep_inside(anchor.y, f.B + block_half_h + 1, f.T - block_half_h - 1);
     OGL_shade_box(x - block_half_w, y - block_half_h, x + block_half_w, y + block_half_h, 0.25f);
-    text(colour, x - 144, y + 2, "  TORPEDO RANGE:");
+    text(colour, x - 144, y + 2, txt_torpedo_range);
     number(colour, x - 42, y + 2, s.torpedo_reach, 5, 0);
-    text(colour, x - 144, y - 8, "TARGET DISTANCE:");
+    text(colour, x - 144, y - 8, txt_target_distance);
     number(colour, x - 42, y - 8, s.target_distance, 5, 0);
-    if (s.target_distance < s.torpedo_reach) text(colour, x - 144, y - 18, "  IN TORP RANGE");
-    if (s.target_distance < s.laser_reach) text(colour, x, y - 18, " IN LASER RANGE");
+    if (s.target_distance < s.torpedo_reach) text(colour, x - 144, y - 18, txt_in_torp_range);
+    if (s.target_distance < s.laser_reach) text(colour, x, y - 18, txt_in_laser_range);
     const cue_line reverse = HUD_reverse_line(cue);
     text(colour, x + 12, y + 2, reverse.text);
     if (reverse.shows_ratio) number(colour, x + 126, y + 2, cue.reverse_ratio, 3, 2);
@@ -99,13 +110,13 @@ braking_cue HUD_braking_cue(const ShipState& s, const ShipDesign& d) {
 }
 
 cue_line HUD_reverse_line(const braking_cue& c) {
-    if (c.reverse_ratio > 1) return {"REVERSE  ENGINE OVERSHOOT", false};
-    return {"REVERSE  THROTTLE:", true};
+    if (c.reverse_ratio > 1) return {txt_reverse_overshoot, false};
+    return {txt_reverse_throttle, true};
 }
 
 cue_line HUD_forward_line(const braking_cue& c) {
-    if (c.forward_ratio > 1) return {"FORWARDS ENGINE OVERSHOOT", false};
-    return {"FORWARDS THROTTLE:", true};
+    if (c.forward_ratio > 1) return {txt_forward_overshoot, false};
+    return {txt_forward_throttle, true};
 }
 
 void HUD_draw_targeting(const hud_layout& f) {

@@ -1,6 +1,7 @@
 // Flight-view frame timing: one run under X (xvfb-run -a -s "-screen 0 1280x1024x24") at 1024 x 768.
 // Times an empty frame (clear and swap), then each scene on the cached and culled path ("new") and
-// on the plain immediate path ("old") side by side: the default region in views 900 and 909, nine
+// on the plain immediate path ("old") side by side: the default region in views 900 and 909 (and the
+// head-up display of view 900 alone), nine
 // ships of the three shipped designs among 2,000 rocks, and a heavy scene (nine ships of 500 parts,
 // 10,000 objects, every torpedo in flight). For each: wall time, ratio to the empty frame, frames per
 // second, vertices sent, and processor time of the drawing thread and of all threads. Also counts
@@ -23,6 +24,7 @@
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
+#include "Astrelle/hud.h"
 #include "Astrelle/init.h"
 #include "Astrelle/init_resources.h"
 #include "Astrelle/render_cache.h"
@@ -333,6 +335,12 @@ int main(int argc, char** argv) {
     draw_world();
     const double v900 = seconds_per_frame(w, frames, [] { draw_world(); });
     const long alloc900 = timed_allocations;
+    // The head-up display alone over a cleared frame, the camera as the view-900 frames left it.
+    const double hud = seconds_per_frame(w, frames, [] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        HUD_draw();
+    }) * 1e3;
     const scene_figures d900 = time_scene(w, frames, 900);
     const scene_figures d909 = time_scene(w, frames, 909);
 
@@ -348,6 +356,7 @@ int main(int argc, char** argv) {
     std::printf("view_timing: %d frames at 1024 x 768 (%s)\n", frames, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("  empty frame (clear + swap)     %9.3f ms  cpu: all %.3f ms\n", empty, empty_all_cpu);
     report("default region, view 900", d900, empty);
+    std::printf("  head-up display alone          %9.3f ms  adds %.3f ms to a view-900 frame\n", hud, hud - empty);
     report("default region, view 909", d909, empty);
     report("nine shipped ships, 2,000 rocks, 909", fleet, empty);
     report("nine shipped ships, 2,000 rocks, 900", fleet900, empty);

@@ -152,10 +152,10 @@ TEST(HudBrakingCue, TextsWithAndWithoutReverseEngines) {
         const braking_cue cue = HUD_braking_cue(s, d);
         const cue_line reverse = HUD_reverse_line(cue);
         const cue_line forward = HUD_forward_line(cue);
-        EXPECT_STREQ(reverse.text, c.reverse_text);
-        EXPECT_STREQ(forward.text, c.forward_text);
-        EXPECT_EQ(reverse.shows_ratio, std::string(c.reverse_text) == "REVERSE  THROTTLE:");
-        EXPECT_EQ(forward.shows_ratio, std::string(c.forward_text) == "FORWARDS THROTTLE:");
+        EXPECT_EQ(reverse.text, c.reverse_text);
+        EXPECT_EQ(forward.text, c.forward_text);
+        EXPECT_EQ(reverse.shows_ratio, reverse.text == "REVERSE  THROTTLE:");
+        EXPECT_EQ(forward.shows_ratio, forward.text == "FORWARDS THROTTLE:");
         if (reverse.shows_ratio) {
             EXPECT_NEAR(cue.reverse_ratio, c.reverse_ratio, 1e-6);
         }

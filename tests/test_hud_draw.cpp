@@ -152,6 +152,22 @@ TEST_F(HudDraw, OnlyTheForwardViewDrawsTheDisplayAndTurnsDamageIntoFailures) {
     EXPECT_GT(find(gl(), 1014 - 140, 50, 140, 330, red).count, 20);
 }
 
+TEST_F(HudDraw, OutlinesAreTurnedAsTheSceneTurnsItsObjects) {
+    WorldObject o{};
+    o.pos[0] = 10, o.pos[1] = -20, o.pos[2] = 30;
+    o.angle[0] = 25, o.angle[1] = 130, o.angle[2] = -40;
+    float m[9];
+    HUD_object_turn(o, m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    place_object(o.pos, o.angle[0], o.angle[1], o.angle[2]);
+    float gl_m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, gl_m);
+    glLoadIdentity();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) EXPECT_NEAR(m[3 * row + col], gl_m[4 * col + row], 1e-5) << row << col;
+}
+
 // The window sizes of the flight screen: the frame follows the window's edges, the radar (the
 // player's own blip) and the thruster diagram its middle.
 TEST(HudDrawSizes, FrameSpansTheWindowAndTheInstrumentsKeepToItsMiddle) {
