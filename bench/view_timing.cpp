@@ -1,9 +1,8 @@
 // Flight-view frame timing: one run under X (xvfb-run -a -s "-screen 0 1280x1024x24") at 1024 x 768.
 // Times an empty frame (clear and swap), then each scene on the cached and culled path ("new") and
 // on the plain immediate path ("old") side by side: the default region in views 900 and 909 (and the
-// head-up display of view 900 alone), nine
-// ships of the three shipped designs among 2,000 rocks, and a heavy scene (nine ships of 500 parts,
-// 10,000 objects, every torpedo in flight). For each: wall time, ratio to the empty frame, frames per
+// head-up display of view 900 alone), nine ships of the three shipped designs among 2,000 rocks,
+// and a heavy scene (nine ships of 500 parts, 10,000 objects, every torpedo in flight). For each: wall time, ratio to the empty frame, frames per
 // second, vertices sent, and processor time of the drawing thread and of all threads. Also counts
 // the heap allocations of idle flight frames (there should be none) and reports resident memory.
 #define GL_GLEXT_PROTOTYPES 1
