@@ -7,12 +7,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -64,9 +64,10 @@ struct Blob {
     double cy() const { return (y0 + y1) / 2.0; }
 };
 
-// The target marker's yellow over the dark sky (the warm lights of a ship's hull are redder).
+// The target marker's translucent yellow, over the sky or a grey hull (whose warm lights are
+// redder and less saturated).
 bool marker_yellow(const unsigned char* p) {
-    return p[0] > 100 && p[2] < 40 && std::abs(p[0] - p[1]) < 25;
+    return p[0] > 100 && p[1] > 100 && std::abs(p[0] - p[1]) < 25 && p[2] + 80 < std::min(p[0], p[1]);
 }
 
 Blob yellow_blob(const WindowPicture& w, int x0, int y0, int x1, int y1) {
@@ -178,10 +179,16 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
     EXPECT_GT(radar_changed, 2000) << "no radar grid";
     const int left_of_radar = changed_pixels(*with_hud, *without, cx - 330, a.row(150), cx - 240, a.row(60));
     EXPECT_LT(left_of_radar, radar_changed / 20) << "the radar is not centred";
-    // The player's blip at the radar's centre.
-    const Blob blip = yellow_blob(a, cx - 20, 115, cx + 20, 145);
-    EXPECT_GT(blip.count, 4);
-    EXPECT_NEAR(blip.cx(), cx, 3);
+    // The player's blip at the radar's centre: a translucent yellow box over whatever the scene
+    // shows there (the warship's hull may pass behind it), so red rises over blue where it is.
+    int blip = 0;
+    for (int y = 130 - 5; y <= 130 + 5; ++y)
+        for (int x = cx - 5; x <= cx + 5; ++x) {
+            const unsigned char* p = a.at(x, y);
+            const unsigned char* q = b.at(x, y);
+            if ((p[0] - p[2]) - (q[0] - q[2]) > 60) ++blip;
+        }
+    EXPECT_GE(blip, 8) << "no blip at the radar's centre";
 
     // Rows of text: the flight figures at the lower left, the weapon list at the upper right.
     EXPECT_GT(changed_pixels(*with_hud, *without, 15, a.row(100), 200, a.row(20)), 400) << "flight figures";
