@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/e2e_program.h"
 
@@ -70,11 +71,25 @@ bool marker_yellow(const unsigned char* p) {
     return p[0] > 100 && p[1] > 100 && std::abs(p[0] - p[1]) < 25 && p[2] + 80 < std::min(p[0], p[1]);
 }
 
-Blob yellow_blob(const WindowPicture& w, int x0, int y0, int x1, int y1) {
+// The marker's square is a one-pixel outline; the radar's blips, which climb into the picture
+// for ships far above, are filled 4 x 4 boxes. Yellow pixels covered by a wholly yellow 2 x 2
+// block are left out, so that the outline alone is measured.
+Blob marker_square(const WindowPicture& w, int x0, int y0, int x1, int y1) {
+    const int width = x1 - x0, height = y1 - y0;
+    std::vector<char> yellow(static_cast<std::size_t>(width) * height, 0), filled(yellow.size(), 0);
+    auto at = [&](std::vector<char>& v, int x, int y) -> char& {
+        return v[static_cast<std::size_t>(y - y0) * width + (x - x0)];
+    };
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) at(yellow, x, y) = marker_yellow(w.at(x, y)) ? 1 : 0;
+    for (int y = y0; y + 1 < y1; ++y)
+        for (int x = x0; x + 1 < x1; ++x)
+            if (at(yellow, x, y) && at(yellow, x + 1, y) && at(yellow, x, y + 1) && at(yellow, x + 1, y + 1))
+                at(filled, x, y) = at(filled, x + 1, y) = at(filled, x, y + 1) = at(filled, x + 1, y + 1) = 1;
     Blob b;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            if (!marker_yellow(w.at(x, y))) continue;
+            if (!at(yellow, x, y) || at(filled, x, y)) continue;
             ++b.count;
             b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
             b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
@@ -129,7 +144,7 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
             [&] {
                 const auto s = shot(name);
                 if (!s) return false;
-                found = yellow_blob(WindowPicture{*s, H}, sx0, sy0, sx1, sy1);
+                found = marker_square(WindowPicture{*s, H}, sx0, sy0, sx1, sy1);
                 return found.count > 15 && test(found);
             },
             15, 0.5);
