@@ -95,6 +95,26 @@ TEST(GlCapabilities, FlagsComeFromTheVersionAndExtensionStrings) {
     EXPECT_EQ(caps.found_mul_tex, 0);
 }
 
+TEST(GlCapabilities, SwapIntervalRequestFollowsTheGlxExtensions) {
+    struct swap_case {
+        const char* extensions;
+        int kind;
+    };
+    const swap_case cases[] = {
+        {nullptr, SWAP_CONTROL_NONE},
+        {"", SWAP_CONTROL_NONE},
+        {"GLX_ARB_multisample GLX_EXT_visual_info", SWAP_CONTROL_NONE},
+        {"GLX_MESA_swap_control", SWAP_CONTROL_MESA},
+        {"GLX_EXT_swap_control GLX_MESA_swap_control", SWAP_CONTROL_EXT},
+        {"GLX_MESA_swap_control GLX_EXT_swap_control ", SWAP_CONTROL_EXT},
+        // A longer name that merely begins with the one asked for offers nothing.
+        {"GLX_EXT_swap_control_tear", SWAP_CONTROL_NONE},
+        {"GLX_SGI_swap_control GLX_EXT_swap_control_tear GLX_MESA_swap_control", SWAP_CONTROL_MESA},
+    };
+    for (const swap_case& c : cases)
+        EXPECT_EQ(swap_control_kind(c.extensions), c.kind) << (c.extensions ? c.extensions : "(none)");
+}
+
 TEST(GlCapabilities, EdgeClampIsCoreFromVersionOnePointTwo) {
     const std::pair<const char*, int> cases[] = {
         {"1.1 Mesa", 0}, {"1.2", 1}, {"1.5.0 NVIDIA", 1}, {"2.1 Mesa 22.3.6", 1},

@@ -91,6 +91,10 @@ void release_x_window();
 // Takes one event that is already off the queue (void* so that this header needs no Xlib).
 void MACIBM_handle_xevent(void* xevent);
 // Handle of the X side for the drawing code: display (Display*), window (Window) and whether it exists.
+// Which swap-interval request a GLX extension string offers (the EXT one is preferred).
+enum { SWAP_CONTROL_NONE = 0, SWAP_CONTROL_EXT = 1, SWAP_CONTROL_MESA = 2 };
+int swap_control_kind(const char* glx_extensions);
+
 void* x_display_handle();
 unsigned long x_window_handle();
 

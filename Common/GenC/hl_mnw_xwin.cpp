@@ -1,6 +1,7 @@
 // The program's one X window: undecorated, at the top-left corner, with a double-buffered GLX
 // context and the keyboard grabbed; and the handler of the X events the frame loop takes.
 #include <cstdio>
+#include <cstring>
 
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
@@ -39,7 +40,45 @@ void update_mouse_position() {
     if (!XQueryPointer(x_display, x_window, &root, &child, &root_x, &root_y, &win_x, &win_y, &buttons)) return;
     set_mouse_position(win_x, win_y);
 }
+// Asks the driver to present at most one frame per display refresh, so that the frame loop waits
+// for the display instead of drawing frames nobody sees. The adaptive time step keeps the flight
+// right at whatever rate results.
+void request_swap_interval() {
+    const char* extensions = glXQueryExtensionsString(x_display, x_visual->screen);
+    switch (swap_control_kind(extensions)) {
+        case SWAP_CONTROL_EXT: {
+            using fn = void (*)(Display*, GLXDrawable, int);
+            if (auto f = reinterpret_cast<fn>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT"))))
+                f(x_display, x_window, 1);
+            break;
+        }
+        case SWAP_CONTROL_MESA: {
+            using fn = int (*)(unsigned int);
+            if (auto f = reinterpret_cast<fn>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA"))))
+                f(1);
+            break;
+        }
+        default: break;
+    }
+}
 }  // namespace
+
+int swap_control_kind(const char* glx_extensions) {
+    if (!glx_extensions) return SWAP_CONTROL_NONE;
+    // Whole names only: one extension's name may begin another's.
+    auto has = [&](const char* name) {
+        const std::size_t n = std::strlen(name);
+        for (const char* p = glx_extensions; (p = std::strstr(p, name)) != nullptr; p += n) {
+            const bool starts = p == glx_extensions || p[-1] == ' ';
+            const bool ends = p[n] == ' ' || p[n] == '\0';
+            if (starts && ends) return true;
+        }
+        return false;
+    };
+    if (has("GLX_EXT_swap_control")) return SWAP_CONTROL_EXT;
+    if (has("GLX_MESA_swap_control")) return SWAP_CONTROL_MESA;
+    return SWAP_CONTROL_NONE;
+}
 
 void* x_display_handle() { return x_display; }
 
@@ -76,6 +115,7 @@ int MACIBM_create_window() {
     XMaskEvent(x_display, all_event_bits, &first);
 
     glXMakeCurrent(x_display, x_window, x_context);
+    request_swap_interval();
     XGrabKeyboard(x_display, x_window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     XAutoRepeatOff(x_display);
     XFlush(x_display);
