@@ -36,11 +36,20 @@ void check_size(float size, int line) {
 }
 
 // Claims `slots` consecutive slots; the table never wraps round onto slot 0.
+// One past the highest slot ever handed out since the table was last cleared: the table is 98 MB,
+// and clearing only what was used keeps the pages nothing wrote out of memory.
+int slots_used = 0;
+
 int claim_slots(int slots, int limit, int line) {
     if (world_object_count + slots > limit) fatal("Too many objects!", "", line);
     const int slot = world_object_count;
     world_object_count += slots;
+    slots_used = std::max(slots_used, world_object_count);
     return slot;
+}
+
+int slots_to_clear() {
+    return std::clamp(std::max(slots_used, world_object_count), 0, capacity::world_objects);
 }
 
 float wrap_degrees(float a) {
@@ -235,14 +244,16 @@ void world_step() {
 void clear_world() {
     world_object_count = 0;
     planet_present = 0;
-    for (WorldObject& o : world_objects) o.kind = OBJ_FREE;
+    const int used = slots_to_clear();
+    for (int i = 0; i < used; ++i) world_objects[i].kind = OBJ_FREE;
     sun_angles[0] = 45.0f;
     sun_angles[1] = -45.0f;
     world_objects_changed();
 }
 
 void clear_world_tables() {
-    std::memset(world_objects, 0, sizeof world_objects);
+    std::memset(world_objects, 0, sizeof(WorldObject) * static_cast<std::size_t>(slots_to_clear()));
+    slots_used = 0;
     std::memset(effects, 0, sizeof effects);
     std::memset(planet_mesh, 0, sizeof planet_mesh);
     std::memset(planet_normals, 0, sizeof planet_normals);

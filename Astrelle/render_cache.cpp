@@ -94,7 +94,14 @@ struct ship_entry {
     geometry_key key{};
     std::array<level_lists, levels> level;
 };
+// Entries are shared by every slot that holds the same geometry (a fleet of one design is
+// compiled once); there are as many as slots, so a slot always finds one that no other slot uses.
 std::array<ship_entry, capacity::ships> ship_cache;
+std::array<int, capacity::ships> slot_entry = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+// The entry checked at the start of the ship being drawn: its moving parts' pieces use it without
+// checking the design again.
+int drawing_slot = -1;
+ship_entry* drawing_entry = nullptr;
 
 void drop_lists(ship_entry& e) {
     const bool ours = e.valid && e.context == glXGetCurrentContext();
@@ -121,15 +128,34 @@ bool context_holds(const ship_entry& e) {
     return true;
 }
 
+bool entry_fits(const ship_entry& e, const ShipDesign& d) { return context_holds(e) && same_key(d, e.key); }
+
 ship_entry& checked_entry(int slot) {
-    ship_entry& e = ship_cache[static_cast<std::size_t>(slot)];
     const ShipDesign& d = ship_designs[slot];
-    if (!context_holds(e) || !same_key(d, e.key)) {
-        drop_lists(e);
-        e.context = glXGetCurrentContext();
-        take_key(d, e.key);
-        e.valid = true;
+    int& mine = slot_entry[static_cast<std::size_t>(slot)];
+    if (mine >= 0 && entry_fits(ship_cache[static_cast<std::size_t>(mine)], d))
+        return ship_cache[static_cast<std::size_t>(mine)];
+    for (std::size_t i = 0; i < ship_cache.size(); ++i) {
+        if (entry_fits(ship_cache[i], d)) {
+            mine = static_cast<int>(i);
+            return ship_cache[i];
+        }
     }
+    // A new geometry: an entry no other slot draws from, preferring one that holds nothing.
+    int chosen = -1;
+    for (int i = 0; i < static_cast<int>(ship_cache.size()); ++i) {
+        bool used = false;
+        for (int s = 0; s < capacity::ships; ++s) used = used || (s != slot && slot_entry[static_cast<std::size_t>(s)] == i);
+        if (used) continue;
+        if (chosen < 0 || !ship_cache[static_cast<std::size_t>(i)].valid) chosen = i;
+        if (!ship_cache[static_cast<std::size_t>(i)].valid) break;
+    }
+    ship_entry& e = ship_cache[static_cast<std::size_t>(chosen)];
+    drop_lists(e);
+    e.context = glXGetCurrentContext();
+    take_key(d, e.key);
+    e.valid = true;
+    mine = chosen;
     return e;
 }
 
@@ -304,7 +330,16 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
         return;
     }
     level = std::clamp(level, 0, levels - 1);
-    level_lists& l = checked_entry(slot).level[static_cast<std::size_t>(level)];
+    ship_entry& entry = checked_entry(slot);
+    drawing_slot = slot;
+    drawing_entry = &entry;
+    struct end_of_ship {
+        ~end_of_ship() {
+            drawing_slot = -1;
+            drawing_entry = nullptr;
+        }
+    } end;
+    level_lists& l = entry.level[static_cast<std::size_t>(level)];
     if (!l.built || l.item_count != count) {
         for (const list_run& r : l.runs)
             if (glIsList(r.list)) glDeleteLists(r.list, 1);
@@ -357,7 +392,8 @@ void draw_piece_cached(int slot, int level, int part, int piece, piece_fn draw) 
         return;
     }
     level = std::clamp(level, 0, levels - 1);
-    level_lists& l = checked_entry(slot).level[static_cast<std::size_t>(level)];
+    ship_entry& entry = (drawing_slot == slot && drawing_entry) ? *drawing_entry : checked_entry(slot);
+    level_lists& l = entry.level[static_cast<std::size_t>(level)];
     if (l.pieces.empty()) l.pieces.resize(static_cast<std::size_t>(capacity::parts * pieces_per_part));
     list_run& run = l.pieces[static_cast<std::size_t>(part * pieces_per_part + piece)];
     if (run.list) {
@@ -453,5 +489,6 @@ void reset_render_cache() {
         for (level_lists& l : e.level) l = level_lists{};
         e.valid = false;
     }
+    slot_entry.fill(-1);
     planet_cache.valid = false;
 }

@@ -308,22 +308,26 @@ void draw_bridge(float semi_length, float radius, float lon_taper, float lat_tap
 
 void draw_wing(float W, float H, float Lz, int texture) {
     OGL_bind_tex(texture, 0);
-    glShadeModel(GL_FLAT);
     static constexpr float corner[5][2] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     static constexpr float wall_normal[4][3] = {{-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 0, 1}};
-    glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i < 5; ++i) {
-        // Flat shading takes each wall's normal from the pair that closes it.
-        glNormal3fv(wall_normal[i == 0 ? 0 : i - 1]);
-        const float x = corner[i][0] * W;
-        const float z = corner[i][1] * Lz;
-        glTexCoord2f(0, static_cast<float>(i));
-        glVertex3f(x, H, z);
-        glTexCoord2f(1, static_cast<float>(i));
-        glVertex3f(x, 0, z);
+    // Four flat walls, each with its own normal on all four corners: lit evenly, however a
+    // display list or the driver splits the quads.
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        glNormal3fv(wall_normal[i]);
+        const float x0 = corner[i][0] * W, z0 = corner[i][1] * Lz;
+        const float x1 = corner[i + 1][0] * W, z1 = corner[i + 1][1] * Lz;
+        const float t0 = static_cast<float>(i), t1 = static_cast<float>(i + 1);
+        glTexCoord2f(0, t0);
+        glVertex3f(x0, H, z0);
+        glTexCoord2f(1, t0);
+        glVertex3f(x0, 0, z0);
+        glTexCoord2f(1, t1);
+        glVertex3f(x1, 0, z1);
+        glTexCoord2f(0, t1);
+        glVertex3f(x1, H, z1);
     }
     glEnd();
-    glShadeModel(GL_SMOOTH);
 }
 
 void draw_atlas_card(float x, float y, float z, int cell) {

@@ -232,7 +232,29 @@ void wheel_dome(int slot, int part) {
     glPopMatrix();
 }
 
-enum wheel_piece { PIECE_HUB = 0, PIECE_SPOKE = 1, PIECE_DOME = 2 };
+// Angles of the spokes round the wheel, in whole degrees as the wheel has always placed them.
+template <typename F>
+void for_each_spoke(int n, F&& f) {
+    const float step = 360.0f / static_cast<float>(n);
+    int angle = 0;
+    for (int k = 0; k < n; ++k) {
+        f(angle);
+        angle = static_cast<int>(static_cast<float>(angle) + step);
+    }
+}
+
+// The hub and every spoke: all of it turns with the wheel as one.
+void wheel_frame(int slot, int part) {
+    wheel_hub(slot, part);
+    for_each_spoke(spoke_count_drawn(ship_designs[slot].part_spoke_count[part]), [&](int angle) {
+        glPushMatrix();
+        glRotatef(static_cast<float>(angle), 0, 0, 1);
+        wheel_spoke(slot, part);
+        glPopMatrix();
+    });
+}
+
+enum wheel_piece { PIECE_FRAME = 0, PIECE_DOME = 1 };
 
 void draw_wheel_piece(int slot, int part, int piece, piece_fn draw) {
     if (render_cache_enabled) draw_piece_cached(slot, ship_detail_level, part, piece, draw);
@@ -249,21 +271,18 @@ void draw_spoke_wheel(int slot, int part) {
 
     glPushMatrix();
     glRotatef(ship.spin_angle, 0, 0, 1);
-    draw_wheel_piece(slot, part, PIECE_HUB, wheel_hub);
+    draw_wheel_piece(slot, part, PIECE_FRAME, wheel_frame);
     glPopMatrix();
 
-    const float step = 360.0f / static_cast<float>(n);
-    int angle = 0;
-    for (int k = 0; k < n; ++k) {
+    // The domes lean with the wheel's tilt, which follows the ship's acceleration.
+    for_each_spoke(n, [&](int angle) {
         glPushMatrix();
         glRotatef(static_cast<float>(angle) + ship.spin_angle, 0, 0, 1);
-        draw_wheel_piece(slot, part, PIECE_SPOKE, wheel_spoke);
         glTranslatef(0, w.R, 0);
         glRotatef(-ship.spin_tilt, 1, 0, 0);
         draw_wheel_piece(slot, part, PIECE_DOME, wheel_dome);
         glPopMatrix();
-        angle = static_cast<int>(static_cast<float>(angle) + step);
-    }
+    });
 }
 
 void draw_nozzle(float thrust) {
@@ -351,10 +370,8 @@ int make_plan(const ShipDesign& d) {
             const int type = d.part_type[i];
             if (type == 0) continue;
             if (pass == 0 && type != PART_FULL_GIRDER && type != PART_BIODOME) continue;
-            // Wings are flat shaded, and a display list may split their quads into triangles
-            // that take their colour from other corners: they stay immediate (ten vertices).
             plan[static_cast<std::size_t>(n++)] = {pass == 1 ? ITEM_PART_OUTER : ITEM_PART_INNER, i, 0,
-                                                   pass == 1 && (type == PART_SPOKES || type == PART_WING)};
+                                                   pass == 1 && type == PART_SPOKES};
         }
     }
     for (int e = 0; e < capacity::engine_slots; ++e) {

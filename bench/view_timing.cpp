@@ -33,6 +33,7 @@
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_language.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph.h"
 
@@ -317,6 +318,8 @@ int main(int argc, char** argv) {
     fill_random_table();
     fill_constant_tables();
     OGL_fill_colour_table();
+    clear_world_tables();
+    load_language_resources();
     init_resources(RES_DEFAULTS);
     init_resources(RES_STARS);
     init_resources(RES_TEXTURES);
@@ -361,7 +364,8 @@ int main(int argc, char** argv) {
     report("nine shipped ships, 2,000 rocks, 900", fleet900, empty);
     report("heavy scene, view 909", heavy, empty);
     std::printf("  idle flight frame allocations: %ld (view 900, %.3f ms)\n", alloc900, v900 * 1e3);
-    std::printf("  resident memory: %ld KiB after start-up resources, %ld KiB now\n", rss_start, resident_kib());
+    std::printf("  resident memory: %ld KiB after start-up (tables, language files, textures, stars), %ld KiB after "
+                "every scene\n", rss_start, resident_kib());
     glXMakeCurrent(w.display, None, nullptr);
     glXDestroyContext(w.display, w.context);
     XDestroyWindow(w.display, w.window);

@@ -130,8 +130,9 @@ protected:
     // step holds the camera still, so that every later frame looks from the same place.
     void settle(int view) {
         time_step = 0.02f;
-        for (int i = 0; i < 3; ++i) frame(view, false);
+        for (int i = 0; i < 3; ++i) frame(view, true);
         time_step = 0;
+        invalidate_ship_cache();
     }
 
     // Pixels whose colour differs by more than a rounding step in any channel.
@@ -152,22 +153,9 @@ TEST_F(RenderCacheTest, CachedPathDrawsTheSamePictureAsThePlainPath) {
             SCOPED_TRACE(std::string(c.name) + ", view " + std::to_string(view));
             load(c);
             settle(view);
-            reset_render_cache();
             const auto plain = frame(view, false);
             const auto compiling = frame(view, true);
             const auto replaying = frame(view, true);
-            if (std::getenv("DUMP")) {
-                auto dump = [&](const std::vector<std::uint8_t>& px, const char* tag) {
-                    std::string n = std::string("/tmp/rc_") + c.name + "_" + std::to_string(view) + "_" + tag + ".ppm";
-                    FILE* f = std::fopen(n.c_str(), "wb");
-                    std::fprintf(f, "P6 %d %d 255\n", gl().width(), gl().height());
-                    for (int y = gl().height() - 1; y >= 0; --y) std::fwrite(&px[std::size_t(y) * gl().width() * 3], 1, std::size_t(gl().width()) * 3, f);
-                    std::fclose(f);
-                };
-                dump(plain, "plain");
-                dump(compiling, "compiling");
-                dump(replaying, "replaying");
-            }
             const int total = gl().width() * gl().height();
             // Distant rocks lose segments; everything else matches to the rounding step.
             EXPECT_LE(differing(plain, compiling), total / 500);
