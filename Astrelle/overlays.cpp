@@ -22,6 +22,10 @@ int overlay_noise_on = 0;
 float overlay_flash_level = 0;
 std::array<float, 4> g_effects{};
 int replay_mode = 0;
+float sky_tint_colours[sky_tint_triples][3] = {};
+float light_tint_colour[3] = {};
+std::array<unsigned char, 16 * 64 * 3> tint_table{};
+float tint_visibility = 0;
 
 namespace {
 
@@ -103,10 +107,27 @@ float update_g_wash(float g, float dt) {
     return std::clamp(red + black + third + flash, 0.0f, 1.0f);
 }
 
+void tint_sky_colors(float r, float g, float b, int all) {
+    const float add[3] = {r, g, b};
+    const int triples = all ? sky_tint_triples : 3;
+    for (int t = 0; t < triples; ++t)
+        for (int c = 0; c < 3; ++c) sky_tint_colours[t][c] = std::clamp(sky_tint_colours[t][c] + add[c], 0.0f, 1.0f);
+    const float k = std::clamp(1 - tint_visibility / (7 * 1852.0f), 0.0f, 1.0f);
+    for (int c = 0; c < 3; ++c) light_tint_colour[c] = std::clamp(light_tint_colour[c] + add[c] * k, 0.0f, 1.0f);
+    for (std::size_t i = 0; i < tint_table.size(); ++i) {
+        const float v = tint_table[i] + 255 * add[i % 3] * k;
+        tint_table[i] = static_cast<unsigned char>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 255.0f));
+    }
+}
+
 void draw_overlays() {
     const window_area w = full_window();
     if (overlay_tint_on) OGL_fill_rect(15, 0.2f, w.left, w.bottom, w.right - w.left, w.top - w.bottom);
     draw_steering_cue(w);
+    if (replay_mode != 0) {
+        const PanelRect layout = centred_on_window(1024, 768);
+        draw_replay_timeline(layout.x - window_x_offset(), w.top);
+    }
     draw_screen_rows();
     if (overlay_noise_on) draw_noise(w);
     const float a = update_g_wash(ships[0].g_load, time_step);

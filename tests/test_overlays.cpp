@@ -167,6 +167,63 @@ TEST_P(OverlaysTest, ScreenRowsStackFromTheTopLeftInRowOrder) {
     EXPECT_EQ(gl_->count_ink(10, 644 + lift, 200, 20), 0);
 }
 
+TEST_P(OverlaysTest, ReplayTimeLineScrubsAndChoosesTransportButtons) {
+    joystick_active = 1;
+    const int w = gl_->width(), h = gl_->height();
+    const float left = (w - 1024) / 2.0f, top = static_cast<float>(h);
+    replay_range = {0, 100};
+    replay_events = {{20, "hoop"}, {21, "target"}};
+    replay_mode = 7;
+    sim_time = 50;
+    OGL_set_colour(40, 1, 1, 1);  // taken from the sprite sheet in the program
+    flight_screen(*gl_);
+    mouse_pos[0] = mouse_pos[1] = -100;
+    mouse_clicked = mouse_held = 0;
+    draw_overlays();
+    glFinish();
+    // The cursor at the middle of the bar, the play button lit.
+    EXPECT_GT(gl_->count_ink(static_cast<int>(left + 510), h - 62, 3, 10), 5);
+    EXPECT_GT(gl_->count_ink(static_cast<int>(left + 547), h - 40, 12, 10), 20);
+
+    // A click on fast forward chooses it; button 0 shares its place with pause and loses.
+    mouse_pos[0] = left + 576;
+    mouse_pos[1] = top - 35;
+    mouse_clicked = 1;
+    draw_overlays();
+    EXPECT_EQ(replay_mode, 8);
+    mouse_pos[0] = left + 512;
+    draw_overlays();
+    EXPECT_EQ(replay_mode, 5);
+    mouse_clicked = 0;
+
+    // Holding the button on the bar moves the time.
+    mouse_held = 1;
+    mouse_pos[0] = left + 10 + 1003 * 0.25f;
+    mouse_pos[1] = top - 60;
+    draw_overlays();
+    EXPECT_NEAR(sim_time, 25.0, 0.01);
+    mouse_pos[0] = left - 50;  // outside the bar: nothing moves
+    draw_overlays();
+    EXPECT_NEAR(sim_time, 25.0, 0.01);
+    mouse_held = 0;
+    replay_mode = 0;
+    replay_events.clear();
+}
+
+TEST(SkyTint, AddsWithinTheRange) {
+    for (auto& t : sky_tint_colours) t[0] = t[1] = t[2] = 0.5f;
+    tint_table.fill(250);
+    tint_sky_colors(0.7f, -0.7f, 0.1f, 0);
+    EXPECT_EQ(sky_tint_colours[0][0], 1.0f);
+    EXPECT_EQ(sky_tint_colours[2][1], 0.0f);
+    EXPECT_FLOAT_EQ(sky_tint_colours[2][2], 0.6f);
+    EXPECT_EQ(sky_tint_colours[3][0], 0.5f) << "the four more only with all";
+    EXPECT_EQ(tint_table[0], 255);
+    EXPECT_EQ(tint_table[1], 71);
+    tint_sky_colors(0.1f, 0.1f, 0.1f, 1);
+    EXPECT_FLOAT_EQ(sky_tint_colours[6][0], 0.6f);
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, OverlaysTest,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 1024)));
 
