@@ -20,6 +20,7 @@
 #include "Common/GenC/corvane_exception.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/JoyNetSoundHard/hl_net.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"
@@ -144,6 +145,18 @@ TEST_F(NetTest, DataPacketGoesOutBigEndianToThePeer) {
     EXPECT_FLOAT_EQ(float_at(40), 0.25f);
     EXPECT_FLOAT_EQ(float_at(44), -2.5f);
     EXPECT_FLOAT_EQ(float_at(48), 3.0f);
+}
+
+TEST_F(NetTest, MotionRecordGoesToTheMotionPlatform) {
+    UdpPeer platform;
+    set_peer(net_slot_motion, "127.0.0.1", platform.port());
+    net_init();
+    send_motion_data();
+    const auto packet = platform.receive();
+    ASSERT_EQ(packet.size(), 5u + 28u);
+    EXPECT_EQ(std::string(packet.begin(), packet.begin() + 4), "MOTI");
+    EXPECT_EQ(packet[4], net_slot_motion);
+    for (std::size_t k = 5; k < packet.size(); ++k) EXPECT_EQ(packet[k], 0) << "nothing fills the record";
 }
 
 TEST_F(NetTest, NothingGoesToADisabledOrUnusableSlot) {
