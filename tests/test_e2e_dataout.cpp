@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -146,10 +148,21 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
     const MenuLayout menus(folder.resources());
     program.key(XK_p);  // paused: the window is looked at before any flight
     pause_ms(300);
+    // The network page, looked for until it shows (a loaded machine draws slowly).
+    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    program.panel_to_screen(200, 610, cx0, cy0);
+    program.panel_to_screen(320, 430, cx1, cy1);
+    auto page_shown = [&] {
+        return e2e::wait_until(
+            [&] {
+                const auto s = program.screenshot(folder.path() / "dataout_network_page.ppm");
+                return s && lit_pixels(*s, cx0, cy0, cx1, cy1) > 300;
+            },
+            10, 0.3);
+    };
     ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
-    pause_ms(800);
-    program.screenshot(folder.path() / "dataout_network_page.ppm");
-    ASSERT_TRUE(program.running()) << diagnostics(program);
+    if (!page_shown()) ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
+    ASSERT_TRUE(page_shown()) << "the data-output window did not open" << diagnostics(program);
     // Return closes the window; the flight goes on.
     program.key(XK_Return);
     pause_ms(500);
@@ -160,16 +173,23 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
     program.click_panel(512, 384);
     pause_ms(200);
     program.move_to_panel(562, 384);
-    pause_ms(1000);
 
-    // "DATA" packets arrive while the ship flies.
+    // "DATA" packets arrive while the ship flies; a few more are taken once the yoke has acted.
     std::vector<std::vector<unsigned char>> packets;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < until) {
+    auto aileron_set = [](const std::vector<unsigned char>& p) {
+        return p.size() == 41 && std::fabs(big_endian_float(&p[13]) - 0.5f) < 0.02f;
+    };
+    int after_yoke = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until && after_yoke < 10) {
         auto p = peer.receive(0.5);
-        if (!p.empty()) packets.push_back(std::move(p));
+        if (p.empty()) continue;
+        if (aileron_set(p) || after_yoke > 0) ++after_yoke;
+        packets.push_back(std::move(p));
     }
     ASSERT_GE(packets.size(), 5u) << "about 20 a second were due" << diagnostics(program);
+    EXPECT_EQ(after_yoke, 10) << "the aileron never read the yoke's 0.5";
+    pause_ms(300);
 
     const auto shot = program.screenshot(folder.path() / "flight_rows.ppm");
     ASSERT_TRUE(shot.has_value());
@@ -247,38 +267,56 @@ TEST_F(DataOutSession, WindowPagesShowPeersGraphAndRowsAndKeepTheChoice) {
     pause_ms(3000);  // history for the graph
     const MenuLayout menus(folder.resources());
     ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
-    pause_ms(800);
-    const auto peers = program.screenshot(folder.path() / "dataout_peers_page.ppm");
-    ASSERT_TRUE(peers.has_value());
-
-    // The graph tab: the frame-rate curve and its legend.
-    program.click_panel(150, 730);
-    pause_ms(800);
-    const auto graph = program.screenshot(folder.path() / "dataout_graph_page.ppm");
-    ASSERT_TRUE(graph.has_value());
-    int curve = 0;
+    // Each step waits for the picture that shows it took effect: a loaded machine draws slowly.
+    std::optional<e2e::Screenshot> shot;
+    auto screen_shows = [&](const char* name, const std::function<bool(const e2e::Screenshot&)>& condition) {
+        return e2e::wait_until(
+            [&] {
+                shot = program.screenshot(folder.path() / name);
+                return shot && condition(*shot);
+            },
+            15, 0.3);
+    };
     int gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
     program.panel_to_screen(10, 706, gx0, gy0);
     program.panel_to_screen(1014, 152, gx1, gy1);
-    for (int y = gy0; y < gy1; ++y)
-        for (int x = gx0; x < gx1; ++x) curve += curve_colour(graph->pixel(x, y));
-    EXPECT_GT(curve, 50) << "no curve in the graph";
+    auto curve_pixels = [&](const e2e::Screenshot& s) {
+        int n = 0;
+        for (int y = gy0; y < gy1; ++y)
+            for (int x = gx0; x < gx1; ++x) n += curve_colour(s.pixel(x, y));
+        return n;
+    };
+    // The peers page: its caption colour (yellow) stands beside the use boxes.
+    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    program.panel_to_screen(200, 610, cx0, cy0);
+    program.panel_to_screen(320, 430, cx1, cy1);
+    EXPECT_TRUE(screen_shows("dataout_peers_page.ppm", [&](const e2e::Screenshot& s) {
+        return lit_pixels(s, cx0, cy0, cx1, cy1) > 300;
+    })) << "no peer rows" << diagnostics(program);
+
+    // The graph tab: the frame-rate curve and its legend.
+    program.click_panel(150, 730);
+    EXPECT_TRUE(screen_shows("dataout_graph_page.ppm", [&](const e2e::Screenshot& s) { return curve_pixels(s) > 50; }))
+        << "no curve in the graph";
 
     // The rows tab: tick row 5 for the screen, then back to the flight.
     program.click_panel(62, 730);
-    pause_ms(500);
-    program.click_panel(114, 680 - 18 * 5);
-    pause_ms(500);
-    const auto rows = program.screenshot(folder.path() / "dataout_rows_page.ppm");
-    ASSERT_TRUE(rows.has_value());
+    ASSERT_TRUE(screen_shows("dataout_rows_page.ppm", [&](const e2e::Screenshot& s) { return curve_pixels(s) == 0; }))
+        << "the rows page did not come";
+    int bx = 0, by = 0;
+    program.panel_to_screen(114, 680 - 18 * 5 + 4, bx, by);
+    const int box_before = lit_pixels(*shot, bx - 8, by - 8, bx + 8, by + 8);
+    program.click_panel(114, 680 - 18 * 5 + 4);
+    EXPECT_TRUE(screen_shows("dataout_rows_ticked.ppm", [&](const e2e::Screenshot& s) {
+        return lit_pixels(s, bx - 8, by - 8, bx + 8, by + 8) > box_before + 10;
+    })) << "the screen box of row 5 did not turn on";
     program.key(XK_Return);
-    pause_ms(1000);
-    const auto flight = program.screenshot(folder.path() / "flight_row5.ppm");
-    ASSERT_TRUE(flight.has_value());
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     program.panel_to_screen(3, 744, x0, y0);
     program.panel_to_screen(286, 713, x1, y1);
-    EXPECT_GT(lit_pixels(*flight, x0, y0, x1, y1), 150) << "row 5 on the flight screen";
+    EXPECT_TRUE(screen_shows("flight_row5.ppm", [&](const e2e::Screenshot& s) {
+        return lit_pixels(s, x0, y0, x1, y1) > 150;
+    })) << "row 5 on the flight screen";
     quit(program);
 
     // The choice and the page are kept for the next run.
