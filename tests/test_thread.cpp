@@ -204,6 +204,13 @@ void count_signal(int)
     signals_seen.fetch_add(1);
 }
 
+std::atomic<pthread_t> worker_thread_seen{};
+int record_worker_thread(int)
+{
+    worker_thread_seen = pthread_self();
+    return 0;
+}
+
 TEST(WorkerPoolSignals, ASignalDoesNotMakeTheWorkerTakeAJobFromAnEmptyQueue)
 {
     struct sigaction action {};
@@ -214,14 +221,14 @@ TEST(WorkerPoolSignals, ASignalDoesNotMakeTheWorkerTakeAJobFromAnEmptyQueue)
     sigaction(SIGUSR1, &action, &old_action);
 
     start_worker_threads();
-    // Only the worker may take the signal: block it here.
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, SIGUSR1);
-    sigset_t old_mask;
-    pthread_sigmask(SIG_BLOCK, &block, &old_mask);
+    // The signals go to the worker itself (a signal to the process may land on any thread, a
+    // sanitizer's own among them): a first job tells which thread it is, then it waits again.
+    const int first = dispatch_async(record_worker_thread, 0, 1);
+    ASSERT_EQ(wait_async(first, 10.0f), 1);
+    release_async(first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     signals_seen = 0;
-    for (int i = 0; i < 3; ++i) kill(getpid(), SIGUSR1);
+    for (int i = 0; i < 3; ++i) pthread_kill(worker_thread_seen.load(), SIGUSR1);
     for (int i = 0; i < 2000 && signals_seen.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GT(signals_seen.load(), 0);
 
@@ -232,7 +239,6 @@ TEST(WorkerPoolSignals, ASignalDoesNotMakeTheWorkerTakeAJobFromAnEmptyQueue)
     release_async(id);
     stop_worker_threads();
 
-    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
     sigaction(SIGUSR1, &old_action, nullptr);
 }
 
