@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -30,6 +31,9 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 using e2e::start_timeout;
+
+// The start's boxes (400 x 220) stand centred in the logical screen.
+constexpr float box_left = 312, box_bottom = 274, box_right = 712, box_top = 494;
 
 // The float words of the main preference file (offset, count): settings, reserved words, the
 // weather record, the unit constants and the floats of the state block.
@@ -61,9 +65,28 @@ protected:
         Program program{server, folder, ASTRELLE_BINARY};
         ASSERT_TRUE(program.start());
         ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout)) << diagnostics(program);
+        // Each box of the start (the language chooser, the notice) is accepted once it shows, and
+        // the next step waits until it has gone: a slow start must not swallow the keys.
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        program.panel_to_screen(box_left, box_top, x0, y0);
+        program.panel_to_screen(box_right, box_bottom, x1, y1);
         for (int b = 0; b < boxes; ++b) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            std::optional<e2e::Screenshot> shown;
+            ASSERT_TRUE(e2e::wait_until(
+                [&] {
+                    shown = program.screenshot(folder.path() / "box.ppm");
+                    return shown && shown->brightest(x0 + 10, y0 + 30, x1 - 10, y1 - 40) > 150;
+                },
+                start_timeout, 0.3))
+                << "box " << b << " never showed" << diagnostics(program);
             program.key(XK_Return);
+            ASSERT_TRUE(e2e::wait_until(
+                [&] {
+                    const auto now = program.screenshot(folder.path() / "after.ppm");
+                    return now && e2e::changed_pixels(*shown, *now, x0, y0, x1, y1) > (x1 - x0) * (y1 - y0) / 50;
+                },
+                start_timeout, 0.3))
+                << "box " << b << " stayed" << diagnostics(program);
         }
         for (KeySym k : {XK_0, XK_Tab, XK_a, XK_c, XK_backslash, XK_w, XK_space}) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
