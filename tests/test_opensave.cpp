@@ -29,6 +29,7 @@
 #include "Common/Graph/hl_graph.h"
 #include "support/gl_context.h"
 #include "support/scripted_clock.h"
+#include "support/scripted_steps.h"
 
 namespace fs = std::filesystem;
 
@@ -192,8 +193,16 @@ TEST_F(FolderScan, ExtensionsNameTheirTypesInAnyCase) {
 
 // ---- The dialogs on the frame loop ---------------------------------------------------------------
 
-// Where the list draws entry e while entry `middle` sits on the list's middle row.
-float row_y(int entry, int middle) { return 180.0f - 10.0f * static_cast<float>(entry - middle); }
+using scripted::click;
+using scripted::key;
+using scripted::play;
+using scripted::point;
+using scripted::pop_up_items;
+using scripted::Steps;
+using scripted::operator+;
+constexpr auto row_y = scripted::dialog_row_y;
+constexpr auto cancel = scripted::dialog_cancel;
+constexpr auto pop_up_choice = scripted::dialog_pop_up_choice;
 
 class Dialog : public GlTest {
 protected:
@@ -218,83 +227,8 @@ protected:
         fatal_alerts_throw = false;
     }
 
-    // Plays the steps one after another, a few passes apart; a step returning false is tried again
-    // on the next pass. A dialog still up long after the last step is switched away, so that a
-    // fault ends the test instead of hanging it.
-    void play(std::vector<std::function<bool()>> steps) {
-        steps_ = std::move(steps);
-        next_ = 0;
-        wait_ = 3;
-        const int last_pass = scripted::passes + 1000;
-        scripted::script = [this, last_pass](int pass) {
-            mouse_clicked = 0;
-            if (pass > last_pass) {
-                ADD_FAILURE() << "the dialog did not end; step " << next_;
-                MACIBM_open_window(0);
-                return;
-            }
-            if (--wait_ > 0 || next_ >= steps_.size()) return;
-            if (steps_[next_]()) {
-                ++next_;
-                wait_ = 3;
-            }
-        };
-    }
-    static bool click(float x, float y) {
-        mouse_pos[0] = x;
-        mouse_pos[1] = y;
-        mouse_clicked = 1;
-        MACIBM_handleclick(0);  // as the X event handler does on a button press
-        return true;
-    }
-    static bool point(float x, float y) {
-        mouse_pos[0] = x;
-        mouse_pos[1] = y;
-        return true;
-    }
-    static bool key(const char* name) {
-        handle_key_name(name);
-        return true;
-    }
-    static bool cancel() { return click(45, 28); }
-    // Opens the folder pop-up, then clicks its item whose text is given.
-    std::vector<std::function<bool()>> pop_up_choice(const std::string& text) {
-        return {[] { return click(170.5f + 10, 438 + 3); },
-                [text] {
-                    constexpr int base = capacity::popup_menu_index * capacity::menu_items;
-                    if (open_menu != capacity::popup_menu_index) return false;
-                    for (int i = 0; i < capacity::menu_items; ++i) {
-                        if (menu_item_text[base + i] != text) continue;
-                        const MenuRect& r = menu_item_rect[base + i];
-                        return click((r.left + r.right) / 2, (r.bottom + r.top) / 2);
-                    }
-                    ADD_FAILURE() << "no pop-up item " << text;
-                    return cancel();
-                }};
-    }
-    // The item texts of the open pop-up.
-    static std::vector<std::string> pop_up_items() {
-        std::vector<std::string> out;
-        constexpr int base = capacity::popup_menu_index * capacity::menu_items;
-        for (int i = 0; i < capacity::menu_items && !menu_item_text[base + i].empty(); ++i)
-            out.push_back(menu_item_text[base + i]);
-        return out;
-    }
-
     std::unique_ptr<FolderTree> tree;
-
-private:
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    int wait_ = 0;
 };
-
-using Steps = std::vector<std::function<bool()>>;
-
-Steps operator+(Steps a, const Steps& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 TEST_F(Dialog, OpenStartsInTheShipsFolderAndAClickOnAFileChoosesIt) {
     // Nine entries: the list starts with entry 5 ("b.spa") on its middle row.

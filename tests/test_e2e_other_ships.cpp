@@ -1,0 +1,255 @@
+// End to end on the real program: a region opened and a ship saved under a typed name through the
+// in-program file dialogs, and the other-ships screen set to four ships with one enemy, which then
+// fly together.
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Astrelle/app_state.h"
+#include "Astrelle/init_ships.h"
+#include "Common/Files/io_prefs.h"
+#include "Common/GenH/hl_string.h"
+#include "support/e2e_menus.h"
+#include "support/e2e_program.h"
+
+#include <X11/keysym.h>
+
+namespace {
+namespace fs = std::filesystem;
+using e2e::MenuLayout;
+using e2e::Program;
+using e2e::RunFolder;
+using e2e::XServer;
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Lower-left corners of the in-screen windows in the logical screen.
+constexpr float dialog_x = 342, dialog_y = 142;  // the open and save dialogs, 341 x 484
+constexpr float others_x = 252, others_y = 247;  // the other-ships screen, 520 x 275
+
+// The list row of a dialog entry while entry `middle` sits on the list's middle row.
+float row_y(int entry, int middle) { return dialog_y + 180.0f - 10.0f * static_cast<float>(entry - middle); }
+
+// A lit patch of the scene: a ship seen from afar (stars are single pixels).
+struct Blob {
+    int pixels = 0;
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    float cx() const { return (x0 + x1) / 2.0f; }
+    float cy() const { return (y0 + y1) / 2.0f; }
+};
+
+// The patches of at least min_pixels lit pixels joined through neighbours within 2 pixels, over the
+// 1024 x 768 window in the top-left corner of the screen.
+std::vector<Blob> blobs(const e2e::Screenshot& s, int min_pixels) {
+    constexpr int w = 1024, h = 768;
+    auto lit = [&](int x, int y) {
+        const unsigned char* p = s.pixel(x, y);
+        return p[0] + p[1] + p[2] > 90;
+    };
+    std::vector<int> seen(static_cast<size_t>(w) * h, 0);
+    std::vector<Blob> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (seen[y * w + x] || !lit(x, y)) continue;
+            Blob b;
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            seen[y * w + x] = 1;
+            while (!todo.empty()) {
+                const auto [px, py] = todo.back();
+                todo.pop_back();
+                ++b.pixels;
+                b.x0 = std::min(b.x0, px), b.x1 = std::max(b.x1, px);
+                b.y0 = std::min(b.y0, py), b.y1 = std::max(b.y1, py);
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx] || !lit(nx, ny)) continue;
+                        seen[ny * w + nx] = 1;
+                        todo.push_back({nx, ny});
+                    }
+            }
+            if (b.pixels >= min_pixels) out.push_back(b);
+        }
+    return out;
+}
+
+std::vector<int> ships_enemy_flags() { return {ships[1].is_enemy, ships[2].is_enemy, ships[3].is_enemy}; }
+
+class OtherShipsSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+    }
+    void choose(int command) {
+        ASSERT_TRUE(e2e::choose_menu(program, *menus, command)) << "no menu item for " << command;
+    }
+    void key(KeySym symbol, int ms = 120) {
+        program.key(symbol);
+        pause_ms(ms);
+    }
+    void click(float x, float y) {
+        program.move_to_panel(x, y);
+        pause_ms(150);
+        program.click_panel(x, y);
+        pause_ms(350);
+    }
+    std::optional<e2e::Screenshot> shot(const char* name) { return program.screenshot(folder.path() / name); }
+    std::string diagnostics() const {
+        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
+    }
+    void start() {
+        menus = std::make_unique<MenuLayout>(folder.resources());
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+        ASSERT_TRUE(program.wait_for_window(10).has_value());
+        program.key(XK_Return);  // the start-up notice
+        ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+        pause_ms(1000);
+        key(XK_Tab);  // the key help off, so that it hides nothing
+    }
+    // Quits through the menu (no unsaved design: no question) and reads the run settings it saved.
+    void quit_and_read_settings() {
+        choose(316);
+        const auto status = program.wait_exit(30);
+        ASSERT_TRUE(status.has_value()) << "still running after Quit" << diagnostics();
+        ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << diagnostics();
+        const fs::path prefs = folder.resources() / "Preferences" / "Astrelle.prf";
+        ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, prefs.string()), 1);
+    }
+
+    XServer server;
+    RunFolder folder{ASTRELLE_RES_ROOT};
+    Program program{server, folder, ASTRELLE_BINARY};
+    std::unique_ptr<MenuLayout> menus;
+};
+
+TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
+    // An empty region, opened through the open dialog: only ships are left in the scene.
+    folder.write("Astrelle Resources/regions/void.reg", "I\n1 version\nEND\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    choose(305);
+    click(dialog_x + 100, row_y(2, 1));  // "void.reg" below "default.reg"
+
+    // The other ships: scattered within 100 m, four ships in all, each of the others a hornet
+    // chosen through its file chooser, the first of them an enemy.
+    choose(602);
+    click(others_x + 175, others_y + 215);  // the thousands digit down: 1000 m becomes the least, 100 m
+    click(others_x + 90, others_y + 200);   // the count up: 3
+    click(others_x + 90, others_y + 200);   // 4
+    for (int slot = 1; slot <= 3; ++slot) {
+        click(others_x + 123, others_y + 189 - 25.0f * static_cast<float>(slot - 1) + 3);
+        pause_ms(300);
+        click(dialog_x + 100, row_y(3, 2));  // "hornet.spa" below "agamemnon.spa" and "default.spa"
+    }
+    click(others_x + 440, others_y + 193);  // the first row's enemy box
+    shot("other_ships.ppm");
+    key(XK_Return, 500);  // back to the flight
+
+    // Paused, from an orbit far enough out that every ship is a small patch.
+    key(XK_p);
+    choose(910);
+    program.move_to_panel(512, 300);
+    int width = 1 << 30;
+    for (int round = 0; round < 60 && width >= 28; ++round) {
+        for (int i = 0; i < (width > 120 ? 16 : 4); ++i) key(XK_minus, 40);
+        pause_ms(500);
+        const auto s = shot("zoom.ppm");
+        ASSERT_TRUE(s.has_value());
+        width = 0;  // of the player's own ship, in the middle of the picture
+        for (const Blob& b : blobs(*s, 4))
+            if (b.x0 <= 512 && b.x1 >= 512 - 40 && b.y0 <= 384 + 40 && b.y1 >= 384 - 40)
+                width = std::max(width, b.x1 - b.x0);
+    }
+    ASSERT_LT(width, 28) << "the orbit camera did not move out" << diagnostics();
+    pause_ms(1500);  // the camera settles
+    const auto before = shot("four_ships.ppm");
+    ASSERT_TRUE(before.has_value());
+    const std::vector<Blob> ships = blobs(*before, 40);
+    ASSERT_EQ(ships.size(), 4u) << "ships in the picture";
+
+    // Flying for a while: the enemy goes after the player, the others hold their places.
+    key(XK_p, 3000);
+    key(XK_p, 500);
+    const auto after = shot("enemy_moved.ppm");
+    ASSERT_TRUE(after.has_value());
+    const std::vector<Blob> later = blobs(*after, 40);
+    int stayed = 0;
+    for (const Blob& b : ships)
+        for (const Blob& l : later)
+            if (std::abs(b.cx() - l.cx()) <= 4 && std::abs(b.cy() - l.cy()) <= 4) {
+                ++stayed;
+                break;
+            }
+    EXPECT_EQ(stayed, 3) << "one ship, the enemy, should have moved";
+    ASSERT_TRUE(program.running()) << diagnostics();
+
+    ASSERT_NO_FATAL_FAILURE(quit_and_read_settings());
+    EXPECT_EQ(ship_count, 4);
+    EXPECT_FLOAT_EQ(scatter_distance, 100);
+    EXPECT_EQ(ships_enemy_flags(), (std::vector<int>{1, 0, 0}));
+    for (int i = 1; i <= 3; ++i) EXPECT_STREQ(ship_file_names[i], "hornet.spa") << i;
+    EXPECT_EQ(std::string(region_file_path), "./Astrelle Resources/regions/void.reg");
+}
+
+TEST_F(OtherShipsSession, OpensShipsThroughTheOpenDialogAndSavesUnderATypedName) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // A cancelled dialog changes nothing.
+    choose(305);
+    click(dialog_x + 45, dialog_y + 28);
+    ASSERT_TRUE(program.running()) << diagnostics();
+
+    // Open agamemnon.spa as the player's ship: up the folder tree with the folder pop-up, down again
+    // through the list, then a click on its row.
+    choose(300);
+    click(dialog_x + 170.5f + 10, dialog_y + 438 + 3);  // the pop-up: "spaceships" on its own line
+    shot("dialog_pop_up.ppm");
+    click(dialog_x + 150, dialog_y + 438 + 12 + 6);     // the item above it: "Astrelle Resources"
+    shot("dialog_folders.ppm");
+    // Its folders: Preferences, bitmaps, menus, regions, sounds, spaceships, text; regions in the middle.
+    click(dialog_x + 100, row_y(6, 4));  // "spaceships"
+    click(dialog_x + 100, row_y(1, 2));  // "agamemnon.spa"
+    ASSERT_TRUE(program.running()) << diagnostics();
+
+    // Save it under a typed name: the name bar starts with the ship's name.
+    choose(303);
+    for (int i = 0; i < 13; ++i) key(XK_BackSpace, 60);
+    for (KeySym k : {XK_m, XK_y, XK_s, XK_h, XK_i, XK_p}) key(k, 80);
+    shot("dialog_save.ppm");
+    key(XK_Return, 800);
+    const fs::path saved = folder.resources() / "spaceships" / "myship.spa";
+    ASSERT_TRUE(e2e::wait_until([&] { return fs::exists(saved); }, 10)) << diagnostics();
+    EXPECT_EQ(fs::file_size(saved), 143141u);
+    // The saved file holds the opened design: the same parts as agamemnon's file.
+    const std::string mine = e2e::read_text_file(saved);
+    const std::string original = e2e::read_text_file(folder.resources() / "spaceships" / "agamemnon.spa");
+    constexpr size_t parts_begin = 5 + 4 * 298, parts_end = 5 + 4 * 12298;
+    ASSERT_EQ(original.size(), mine.size());
+    EXPECT_EQ(mine.compare(parts_begin, parts_end - parts_begin, original, parts_begin, parts_end - parts_begin), 0);
+
+    // Hornet, then the saved ship again, each through the open dialog: the list now has four ships.
+    choose(300);
+    click(dialog_x + 100, row_y(3, 2));  // "hornet.spa"
+    choose(300);
+    shot("dialog_open.ppm");
+    click(dialog_x + 100, row_y(4, 2));  // "myship.spa"
+    ASSERT_TRUE(program.running()) << diagnostics();
+
+    ASSERT_NO_FATAL_FAILURE(quit_and_read_settings());
+    EXPECT_STREQ(ship_file_names[0], "myship.spa");
+    EXPECT_EQ(std::string(ship_file_paths[0]), "./Astrelle Resources/spaceships/myship.spa");
+    EXPECT_EQ(std::string(region_file_path).substr(std::string(region_file_path).size() - 11), "default.reg");
+}
+
+}  // namespace
