@@ -50,14 +50,23 @@ struct Blob {
     float cy() const { return (y0 + y1) / 2.0f; }
 };
 
+bool is_lit(const e2e::Screenshot& s, int x, int y) {
+    const unsigned char* p = s.pixel(x, y);
+    return p[0] + p[1] + p[2] > 90;
+}
+
+int lit_pixels(const e2e::Screenshot& s, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) n += is_lit(s, x, y) ? 1 : 0;
+    return n;
+}
+
 // The patches of at least min_pixels lit pixels joined through neighbours within 2 pixels, over the
 // 1024 x 768 window in the top-left corner of the screen.
 std::vector<Blob> blobs(const e2e::Screenshot& s, int min_pixels) {
     constexpr int w = 1024, h = 768;
-    auto lit = [&](int x, int y) {
-        const unsigned char* p = s.pixel(x, y);
-        return p[0] + p[1] + p[2] > 90;
-    };
+    auto lit = [&](int x, int y) { return is_lit(s, x, y); };
     std::vector<int> seen(static_cast<size_t>(w) * h, 0);
     std::vector<Blob> out;
     for (int y = 0; y < h; ++y)
@@ -155,9 +164,8 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
     }
     click(others_x + 440, others_y + 193);  // the first row's enemy box
     shot("other_ships.ppm");
-    key(XK_Return, 500);  // back to the flight
-
-    // Paused, from an orbit far enough out that every ship is a small patch.
+    key(XK_Return, 100);  // back to the flight
+    // Paused at once, from an orbit far enough out that every ship is a small patch.
     key(XK_p);
     choose(910);
     program.move_to_panel(512, 300);
@@ -173,10 +181,18 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
                 width = std::max(width, b.x1 - b.x0);
     }
     ASSERT_LT(width, 28) << "the orbit camera did not move out" << diagnostics();
-    pause_ms(1500);  // the camera settles
-    const auto before = shot("four_ships.ppm");
-    ASSERT_TRUE(before.has_value());
-    const std::vector<Blob> ships = blobs(*before, 40);
+    // Ships scattered at random may stand one behind another: the camera then circles on round
+    // the player's ship, and they part.
+    std::vector<Blob> ships;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0)
+            for (int i = 0; i < 100; ++i) key(XK_Left, 30);
+        pause_ms(1500);  // the camera settles
+        const auto picture = shot("four_ships.ppm");
+        ASSERT_TRUE(picture.has_value());
+        ships = blobs(*picture, 40);
+        if (ships.size() == 4) break;
+    }
     ASSERT_EQ(ships.size(), 4u) << "ships in the picture";
 
     // Flying for a while: the enemy goes after the player, the others hold their places.
@@ -184,14 +200,10 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
     key(XK_p, 500);
     const auto after = shot("enemy_moved.ppm");
     ASSERT_TRUE(after.has_value());
-    const std::vector<Blob> later = blobs(*after, 40);
+    // A ship that held its place still lights its patch of the first picture; the enemy's is dark.
     int stayed = 0;
     for (const Blob& b : ships)
-        for (const Blob& l : later)
-            if (std::abs(b.cx() - l.cx()) <= 4 && std::abs(b.cy() - l.cy()) <= 4) {
-                ++stayed;
-                break;
-            }
+        if (lit_pixels(*after, b.x0, b.y0, b.x1, b.y1) * 2 >= b.pixels) ++stayed;
     EXPECT_EQ(stayed, 3) << "one ship, the enemy, should have moved";
     ASSERT_TRUE(program.running()) << diagnostics();
 
