@@ -39,6 +39,15 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 constexpr float dialog_x = 342, dialog_y = 142;  // the open and save dialogs, 341 x 484
 constexpr float others_x = 252, others_y = 247;  // the other-ships screen, 520 x 275
 
+// A rectangle of the logical screen (panel units, y up).
+struct Area {
+    float x0, y0, x1, y1;
+};
+// The dialog's file list, its folder pop-up's items above the box, and the other-ships screen.
+constexpr Area dialog_list{dialog_x + 20, dialog_y + 70, dialog_x + 300, dialog_y + 290};
+constexpr Area dialog_pop_up{dialog_x + 60, dialog_y + 447, dialog_x + 280, dialog_y + 480};
+constexpr Area others_screen{others_x + 10, others_y + 10, others_x + 510, others_y + 240};
+
 // The list row of a dialog entry while entry `middle` sits on the list's middle row.
 float row_y(int entry, int middle) { return dialog_y + 180.0f - 10.0f * static_cast<float>(entry - middle); }
 
@@ -108,11 +117,48 @@ protected:
         program.key(symbol);
         pause_ms(ms);
     }
-    void click(float x, float y) {
+    // The pixels of a panel area differing between two pictures.
+    int changed(const e2e::Screenshot& a, const e2e::Screenshot& b, const Area& area) const {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        program.panel_to_screen(area.x0, area.y1, x0, y0);
+        program.panel_to_screen(area.x1, area.y0, x1, y1);
+        return e2e::changed_pixels(a, b, x0, y0, x1, y1);
+    }
+    // Does the action once the area holds still, then waits until it shows the outcome: a loaded
+    // machine may draw a frame long after the event, and a second click handled in the same frame
+    // as the first would be lost. From the flight screen, which never holds still, the outcome is a
+    // window drawn over a quarter of the area at least.
+    bool act_and_see(const std::function<void()>& action, const Area& area, bool from_flight = false) {
+        std::optional<e2e::Screenshot> before = shot("before.ppm");
+        if (!from_flight) {
+            e2e::wait_until(
+                [&] {
+                    const auto now = shot("before.ppm");
+                    const bool still = before && now && changed(*before, *now, area) == 0;
+                    before = now;
+                    return still;
+                },
+                10, 0.1);
+        }
+        if (!before) return false;
+        const int enough = from_flight ? static_cast<int>((area.x1 - area.x0) * (area.y1 - area.y0) / 4) : 20;
+        action();
+        return e2e::wait_until(
+            [&] {
+                const auto now = shot("after.ppm");
+                return now && changed(*before, *now, area) > enough;
+            },
+            20, 0.1);
+    }
+    // A click on (x, y) that must change the picture within the area.
+    void click(float x, float y, const Area& area) {
         program.move_to_panel(x, y);
-        pause_ms(150);
-        program.click_panel(x, y);
-        pause_ms(350);
+        pause_ms(100);
+        ASSERT_TRUE(act_and_see([&] { program.click_panel(x, y); }, area))
+            << "nothing changed after a click at " << x << ", " << y << diagnostics();
+    }
+    void choose_and_see(int command, const Area& area) {
+        ASSERT_TRUE(act_and_see([&] { choose(command); }, area, true)) << "command " << command << diagnostics();
     }
     std::optional<e2e::Screenshot> shot(const char* name) { return program.screenshot(folder.path() / name); }
     std::string diagnostics() const {
@@ -148,39 +194,38 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
     // An empty region, opened through the open dialog: only ships are left in the scene.
     folder.write("Astrelle Resources/regions/void.reg", "I\n1 version\nEND\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    choose(305);
-    click(dialog_x + 100, row_y(2, 1));  // "void.reg" below "default.reg"
+    choose_and_see(305, dialog_list);
+    click(dialog_x + 100, row_y(2, 1), dialog_list);  // "void.reg" below "default.reg"
 
     // The other ships: scattered within 100 m, four ships in all, each of the others a hornet
     // chosen through its file chooser, the first of them an enemy.
-    choose(602);
-    click(others_x + 175, others_y + 215);  // the thousands digit down: 1000 m becomes the least, 100 m
-    click(others_x + 90, others_y + 200);   // the count up: 3
-    click(others_x + 90, others_y + 200);   // 4
+    choose_and_see(602, others_screen);
+    click(others_x + 175, others_y + 215, others_screen);  // the thousands digit down: 1000 m becomes the least, 100 m
+    click(others_x + 90, others_y + 200, others_screen);   // the count up: 3
+    click(others_x + 90, others_y + 200, others_screen);   // 4
     for (int slot = 1; slot <= 3; ++slot) {
-        click(others_x + 123, others_y + 189 - 25.0f * static_cast<float>(slot - 1) + 3);
-        pause_ms(300);
-        click(dialog_x + 100, row_y(3, 2));  // "hornet.spa" below "agamemnon.spa" and "default.spa"
+        click(others_x + 123, others_y + 189 - 25.0f * static_cast<float>(slot - 1) + 3, dialog_list);
+        click(dialog_x + 100, row_y(3, 2), dialog_list);  // "hornet.spa" below "agamemnon.spa" and "default.spa"
     }
-    click(others_x + 440, others_y + 193);  // the first row's enemy box
+    click(others_x + 440, others_y + 193, others_screen);  // the first row's enemy box
     shot("other_ships.ppm");
     key(XK_Return, 100);  // back to the flight
     // Paused at once, from an orbit far enough out that every ship is a small patch.
     key(XK_p);
     choose(910);
     program.move_to_panel(512, 300);
-    int width = 1 << 30;
-    for (int round = 0; round < 60 && width >= 28; ++round) {
+    int width = 1 << 30;  // of the player's own ship, in the middle of the picture; 0 while not found
+    for (int round = 0; round < 80 && !(width > 0 && width < 28); ++round) {
         for (int i = 0; i < (width > 120 ? 16 : 4); ++i) key(XK_minus, 40);
         pause_ms(500);
         const auto s = shot("zoom.ppm");
         ASSERT_TRUE(s.has_value());
-        width = 0;  // of the player's own ship, in the middle of the picture
+        width = 0;
         for (const Blob& b : blobs(*s, 4))
             if (b.x0 <= 512 && b.x1 >= 512 - 40 && b.y0 <= 384 + 40 && b.y1 >= 384 - 40)
                 width = std::max(width, b.x1 - b.x0);
     }
-    ASSERT_LT(width, 28) << "the orbit camera did not move out" << diagnostics();
+    ASSERT_TRUE(width > 0 && width < 28) << "the orbit camera did not move out" << diagnostics();
     // Ships scattered at random may stand one behind another: the camera then circles on round
     // the player's ship, and they part.
     std::vector<Blob> ships;
@@ -195,16 +240,24 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
     }
     ASSERT_EQ(ships.size(), 4u) << "ships in the picture";
 
-    // Flying for a while: the enemy goes after the player, the others hold their places.
-    key(XK_p, 3000);
-    key(XK_p, 500);
-    const auto after = shot("enemy_moved.ppm");
-    ASSERT_TRUE(after.has_value());
-    // A ship that held its place still lights its patch of the first picture; the enemy's is dark.
-    int stayed = 0;
-    for (const Blob& b : ships)
-        if (lit_pixels(*after, b.x0, b.y0, b.x1, b.y1) * 2 >= b.pixels) ++stayed;
-    EXPECT_EQ(stayed, 3) << "one ship, the enemy, should have moved";
+    // Flying: the enemy goes after the player, the others hold their places. A ship that held its
+    // place still lights its patch of the first picture; the enemy's patch goes dark.
+    auto stayed = [&](const e2e::Screenshot& s) {
+        int n = 0;
+        for (const Blob& b : ships)
+            if (lit_pixels(s, b.x0, b.y0, b.x1, b.y1) * 2 >= b.pixels) ++n;
+        return n;
+    };
+    key(XK_p);
+    int still_lit = 4;
+    e2e::wait_until(
+        [&] {
+            const auto s = shot("enemy_moved.ppm");
+            still_lit = s ? stayed(*s) : 4;
+            return still_lit < 4;
+        },
+        30, 0.2);
+    EXPECT_EQ(still_lit, 3) << "one ship, the enemy, should have left its place";
     ASSERT_TRUE(program.running()) << diagnostics();
 
     ASSERT_NO_FATAL_FAILURE(quit_and_read_settings());
@@ -218,24 +271,24 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
 TEST_F(OtherShipsSession, OpensShipsThroughTheOpenDialogAndSavesUnderATypedName) {
     ASSERT_NO_FATAL_FAILURE(start());
     // A cancelled dialog changes nothing.
-    choose(305);
-    click(dialog_x + 45, dialog_y + 28);
+    choose_and_see(305, dialog_list);
+    click(dialog_x + 45, dialog_y + 28, dialog_list);
     ASSERT_TRUE(program.running()) << diagnostics();
 
     // Open agamemnon.spa as the player's ship: up the folder tree with the folder pop-up, down again
     // through the list, then a click on its row.
-    choose(300);
-    click(dialog_x + 170.5f + 10, dialog_y + 438 + 3);  // the pop-up: "spaceships" on its own line
+    choose_and_see(300, dialog_list);
+    click(dialog_x + 170.5f + 10, dialog_y + 438 + 3, dialog_pop_up);  // the pop-up: "spaceships" on its own line
     shot("dialog_pop_up.ppm");
-    click(dialog_x + 150, dialog_y + 438 + 12 + 6);     // the item above it: "Astrelle Resources"
+    click(dialog_x + 150, dialog_y + 438 + 12 + 6, dialog_list);  // the item above it: "Astrelle Resources"
     shot("dialog_folders.ppm");
     // Its folders: Preferences, bitmaps, menus, regions, sounds, spaceships, text; regions in the middle.
-    click(dialog_x + 100, row_y(6, 4));  // "spaceships"
-    click(dialog_x + 100, row_y(1, 2));  // "agamemnon.spa"
+    click(dialog_x + 100, row_y(6, 4), dialog_list);  // "spaceships"
+    click(dialog_x + 100, row_y(1, 2), dialog_list);  // "agamemnon.spa"
     ASSERT_TRUE(program.running()) << diagnostics();
 
     // Save it under a typed name: the name bar starts with the ship's name.
-    choose(303);
+    choose_and_see(303, dialog_list);
     for (int i = 0; i < 13; ++i) key(XK_BackSpace, 60);
     for (KeySym k : {XK_m, XK_y, XK_s, XK_h, XK_i, XK_p}) key(k, 80);
     shot("dialog_save.ppm");
@@ -251,11 +304,11 @@ TEST_F(OtherShipsSession, OpensShipsThroughTheOpenDialogAndSavesUnderATypedName)
     EXPECT_EQ(mine.compare(parts_begin, parts_end - parts_begin, original, parts_begin, parts_end - parts_begin), 0);
 
     // Hornet, then the saved ship again, each through the open dialog: the list now has four ships.
-    choose(300);
-    click(dialog_x + 100, row_y(3, 2));  // "hornet.spa"
-    choose(300);
+    choose_and_see(300, dialog_list);
+    click(dialog_x + 100, row_y(3, 2), dialog_list);  // "hornet.spa"
+    choose_and_see(300, dialog_list);
     shot("dialog_open.ppm");
-    click(dialog_x + 100, row_y(4, 2));  // "myship.spa"
+    click(dialog_x + 100, row_y(4, 2), dialog_list);  // "myship.spa"
     ASSERT_TRUE(program.running()) << diagnostics();
 
     ASSERT_NO_FATAL_FAILURE(quit_and_read_settings());
