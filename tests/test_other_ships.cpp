@@ -110,8 +110,9 @@ TEST_F(OtherShips, CountChanges) {
             EXPECT_EQ(design_reload_pending[i], 0) << i;
         }
         EXPECT_EQ(ships[0].pos[0] == 0, c.restarted);
-        if (c.restarted)
+        if (c.restarted) {
             for (int i = 0; i < c.to; ++i) EXPECT_EQ(ships[i].present, 1) << i;
+        }
         // Unsaved changes stay, and no question was needed.
         EXPECT_EQ(design_changed, c.unsaved ? 1 : 0);
         EXPECT_EQ(current_window, 3);
