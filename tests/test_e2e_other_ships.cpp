@@ -43,9 +43,10 @@ constexpr float others_x = 252, others_y = 247;  // the other-ships screen, 520 
 struct Area {
     float x0, y0, x1, y1;
 };
-// The dialog's file list, its folder pop-up's items above the box, and the other-ships screen.
-constexpr Area dialog_list{dialog_x + 20, dialog_y + 70, dialog_x + 300, dialog_y + 290};
-constexpr Area dialog_pop_up{dialog_x + 60, dialog_y + 447, dialog_x + 280, dialog_y + 480};
+// The dialog's folder pop-up box with the path panel below it (they change with the folder shown,
+// not with the pointer), the pop-up's items above the box, and the other-ships screen's controls.
+constexpr Area dialog_folder_shown{dialog_x + 20, dialog_y + 292, dialog_x + 320, dialog_y + 446};
+constexpr Area dialog_pop_up{dialog_x + 60, dialog_y + 447, dialog_x + 280, dialog_y + 475};
 constexpr Area others_screen{others_x + 10, others_y + 10, others_x + 510, others_y + 240};
 
 // The list row of a dialog entry while entry `middle` sits on the list's middle row.
@@ -124,41 +125,72 @@ protected:
         program.panel_to_screen(area.x1, area.y0, x1, y1);
         return e2e::changed_pixels(a, b, x0, y0, x1, y1);
     }
-    // Does the action once the area holds still, then waits until it shows the outcome: a loaded
-    // machine may draw a frame long after the event, and a second click handled in the same frame
-    // as the first would be lost. From the flight screen, which never holds still, the outcome is a
-    // window drawn over a quarter of the area at least.
-    bool act_and_see(const std::function<void()>& action, const Area& area, bool from_flight = false) {
-        std::optional<e2e::Screenshot> before = shot("before.ppm");
-        if (!from_flight) {
-            e2e::wait_until(
-                [&] {
-                    const auto now = shot("before.ppm");
-                    const bool still = before && now && changed(*before, *now, area) == 0;
-                    before = now;
-                    return still;
-                },
-                10, 0.1);
+    // Whether a window's title strip, the bright blue band along its top, crosses the panel row y
+    // from x0 to x1.
+    bool title_strip(const e2e::Screenshot& s, float y, float x0, float x1) const {
+        int blue = 0, n = 0;
+        for (float x = x0; x <= x1; x += 4, ++n) {
+            int sx = 0, sy = 0;
+            program.panel_to_screen(x, y, sx, sy);
+            const unsigned char* p = s.pixel(sx, sy);
+            if (p[2] > 110 && p[1] > 80 && p[0] < p[2]) ++blue;
         }
-        if (!before) return false;
-        const int enough = from_flight ? static_cast<int>((area.x1 - area.x0) * (area.y1 - area.y0) / 4) : 20;
-        action();
-        return e2e::wait_until(
-            [&] {
-                const auto now = shot("after.ppm");
-                return now && changed(*before, *now, area) > enough;
-            },
-            20, 0.1);
+        return blue * 10 >= n * 9;
     }
-    // A click on (x, y) that must change the picture within the area.
-    void click(float x, float y, const Area& area) {
+    bool dialog_shown(const e2e::Screenshot& s) const {
+        return title_strip(s, dialog_y + 476, dialog_x + 8, dialog_x + 333);
+    }
+    bool others_shown(const e2e::Screenshot& s) const {
+        // Beside the close boxes at its ends, and beside the part a dialog would cover.
+        return title_strip(s, others_y + 268, others_x + 40, others_x + 85) &&
+               title_strip(s, others_y + 268, others_x + 435, others_x + 480);
+    }
+    // Waits until the screen shows what the last action should lead to: a loaded machine may draw
+    // it long after the event, and a click sent before then could be handled in the same frame as
+    // the one before it, and lost.
+    // Whether the check box centred on the panel point shows its tick (white strokes).
+    bool box_ticked(const e2e::Screenshot& s, float x, float y) const {
+        int white = 0;
+        for (float dy = -6; dy <= 6; ++dy)
+            for (float dx = -6; dx <= 6; ++dx) {
+                int sx = 0, sy = 0;
+                program.panel_to_screen(x + dx, y + dy, sx, sy);
+                const unsigned char* p = s.pixel(sx, sy);
+                if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++white;
+            }
+        return white >= 10;
+    }
+    void see(const std::function<bool(const e2e::Screenshot&)>& outcome, const std::string& what) {
+        if (HasFatalFailure()) return;  // the session went astray already
+        ASSERT_TRUE(e2e::wait_until(
+            [&] {
+                const auto now = shot("now.ppm");
+                return now && outcome(*now);
+            },
+            30, 0.1))
+            << what << diagnostics();
+    }
+    void see_dialog(bool shown) {
+        see([&](const e2e::Screenshot& s) { return dialog_shown(s) == shown; },
+            shown ? "no file dialog" : "the file dialog stayed");
+    }
+    void see_others() {
+        see([&](const e2e::Screenshot& s) { return others_shown(s) && !dialog_shown(s); }, "no other-ships screen");
+    }
+    void click(float x, float y) {
         program.move_to_panel(x, y);
         pause_ms(100);
-        ASSERT_TRUE(act_and_see([&] { program.click_panel(x, y); }, area))
-            << "nothing changed after a click at " << x << ", " << y << diagnostics();
+        program.click_panel(x, y);
     }
-    void choose_and_see(int command, const Area& area) {
-        ASSERT_TRUE(act_and_see([&] { choose(command); }, area, true)) << "command " << command << diagnostics();
+    // A click that must change the picture within an area that nothing but the click changes.
+    void click_changing(float x, float y, const Area& area) {
+        program.move_to_panel(x, y);
+        pause_ms(100);
+        const auto before = shot("before.ppm");
+        ASSERT_TRUE(before.has_value());
+        program.click_panel(x, y);
+        see([&](const e2e::Screenshot& s) { return changed(*before, s, area) > 20; },
+            "nothing changed after a click at " + std::to_string(x) + ", " + std::to_string(y));
     }
     std::optional<e2e::Screenshot> shot(const char* name) { return program.screenshot(folder.path() / name); }
     std::string diagnostics() const {
@@ -194,20 +226,31 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
     // An empty region, opened through the open dialog: only ships are left in the scene.
     folder.write("Astrelle Resources/regions/void.reg", "I\n1 version\nEND\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    choose_and_see(305, dialog_list);
-    click(dialog_x + 100, row_y(2, 1), dialog_list);  // "void.reg" below "default.reg"
+    choose(305);
+    see_dialog(true);
+    click(dialog_x + 100, row_y(2, 1));  // "void.reg" below "default.reg"
+    see_dialog(false);
 
     // The other ships: scattered within 100 m, four ships in all, each of the others a hornet
     // chosen through its file chooser, the first of them an enemy.
-    choose_and_see(602, others_screen);
-    click(others_x + 175, others_y + 215, others_screen);  // the thousands digit down: 1000 m becomes the least, 100 m
-    click(others_x + 90, others_y + 200, others_screen);   // the count up: 3
-    click(others_x + 90, others_y + 200, others_screen);   // 4
+    choose(602);
+    see_others();
+    click_changing(others_x + 175, others_y + 215, others_screen);  // the thousands digit down: 1000 m is 0, so 100 m
+    click_changing(others_x + 90, others_y + 200, others_screen);   // the count up: 3
+    click_changing(others_x + 90, others_y + 200, others_screen);   // 4
     for (int slot = 1; slot <= 3; ++slot) {
-        click(others_x + 123, others_y + 189 - 25.0f * static_cast<float>(slot - 1) + 3, dialog_list);
-        click(dialog_x + 100, row_y(3, 2), dialog_list);  // "hornet.spa" below "agamemnon.spa" and "default.spa"
+        click(others_x + 123, others_y + 189 - 25.0f * static_cast<float>(slot - 1) + 3);
+        see_dialog(true);
+        click(dialog_x + 100, row_y(3, 2));  // "hornet.spa" below "agamemnon.spa" and "default.spa"
+        see_others();
     }
-    click(others_x + 440, others_y + 193, others_screen);  // the first row's enemy box
+    // The first of them an enemy, the others not, whatever a first run starts with.
+    for (int slot = 1; slot <= 3; ++slot) {
+        const float box_y = others_y + 189 - 25.0f * static_cast<float>(slot - 1) + 4;
+        const auto now = shot("boxes.ppm");
+        ASSERT_TRUE(now.has_value());
+        if (box_ticked(*now, others_x + 440, box_y) != (slot == 1)) click_changing(others_x + 440, box_y, others_screen);
+    }
     shot("other_ships.ppm");
     key(XK_Return, 100);  // back to the flight
     // Paused at once, from an orbit far enough out that every ship is a small patch.
@@ -271,28 +314,34 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
 TEST_F(OtherShipsSession, OpensShipsThroughTheOpenDialogAndSavesUnderATypedName) {
     ASSERT_NO_FATAL_FAILURE(start());
     // A cancelled dialog changes nothing.
-    choose_and_see(305, dialog_list);
-    click(dialog_x + 45, dialog_y + 28, dialog_list);
+    choose(305);
+    see_dialog(true);
+    click(dialog_x + 45, dialog_y + 28);
+    see_dialog(false);
     ASSERT_TRUE(program.running()) << diagnostics();
 
     // Open agamemnon.spa as the player's ship: up the folder tree with the folder pop-up, down again
     // through the list, then a click on its row.
-    choose_and_see(300, dialog_list);
-    click(dialog_x + 170.5f + 10, dialog_y + 438 + 3, dialog_pop_up);  // the pop-up: "spaceships" on its own line
+    choose(300);
+    see_dialog(true);
+    click_changing(dialog_x + 170.5f + 10, dialog_y + 438 + 3, dialog_pop_up);  // the pop-up: "spaceships" on its own line
     shot("dialog_pop_up.ppm");
-    click(dialog_x + 150, dialog_y + 438 + 12 + 6, dialog_list);  // the item above it: "Astrelle Resources"
+    click_changing(dialog_x + 150, dialog_y + 438 + 12 + 6, dialog_folder_shown);  // the item above: "Astrelle Resources"
     shot("dialog_folders.ppm");
     // Its folders: Preferences, bitmaps, menus, regions, sounds, spaceships, text; regions in the middle.
-    click(dialog_x + 100, row_y(6, 4), dialog_list);  // "spaceships"
-    click(dialog_x + 100, row_y(1, 2), dialog_list);  // "agamemnon.spa"
+    click_changing(dialog_x + 100, row_y(6, 4), dialog_folder_shown);  // "spaceships"
+    click(dialog_x + 100, row_y(1, 2));  // "agamemnon.spa"
+    see_dialog(false);
     ASSERT_TRUE(program.running()) << diagnostics();
 
     // Save it under a typed name: the name bar starts with the ship's name.
-    choose_and_see(303, dialog_list);
+    choose(303);
+    see_dialog(true);
     for (int i = 0; i < 13; ++i) key(XK_BackSpace, 60);
     for (KeySym k : {XK_m, XK_y, XK_s, XK_h, XK_i, XK_p}) key(k, 80);
     shot("dialog_save.ppm");
-    key(XK_Return, 800);
+    key(XK_Return, 100);
+    see_dialog(false);
     const fs::path saved = folder.resources() / "spaceships" / "myship.spa";
     ASSERT_TRUE(e2e::wait_until([&] { return fs::exists(saved); }, 10)) << diagnostics();
     EXPECT_EQ(fs::file_size(saved), 143141u);
@@ -304,11 +353,15 @@ TEST_F(OtherShipsSession, OpensShipsThroughTheOpenDialogAndSavesUnderATypedName)
     EXPECT_EQ(mine.compare(parts_begin, parts_end - parts_begin, original, parts_begin, parts_end - parts_begin), 0);
 
     // Hornet, then the saved ship again, each through the open dialog: the list now has four ships.
-    choose_and_see(300, dialog_list);
-    click(dialog_x + 100, row_y(3, 2), dialog_list);  // "hornet.spa"
-    choose_and_see(300, dialog_list);
+    choose(300);
+    see_dialog(true);
+    click(dialog_x + 100, row_y(3, 2));  // "hornet.spa"
+    see_dialog(false);
+    choose(300);
+    see_dialog(true);
     shot("dialog_open.ppm");
-    click(dialog_x + 100, row_y(4, 2), dialog_list);  // "myship.spa"
+    click(dialog_x + 100, row_y(4, 2));  // "myship.spa"
+    see_dialog(false);
     ASSERT_TRUE(program.running()) << diagnostics();
 
     ASSERT_NO_FATAL_FAILURE(quit_and_read_settings());
