@@ -88,13 +88,29 @@ protected:
         if (!seen) return std::nullopt;
         return after;
     }
+    // A click that counts: the pointer rests on the spot until the program has surely run a frame
+    // (it reads the pointer when the frame runs), then leaves, so that no hover help covers what
+    // the click changed; a click that changed nothing within the wait is given again.
     std::optional<e2e::Screenshot> click_until_changed(const std::string& name, float x, float y, float left,
                                                       float bottom, float right, float top, int pixels = 10) {
-        return act_until_changed(
-            name,
-            // The pointer stays: the program reads where it is when the frame runs.
-            [&] { program.click_panel(x, y); },
-            left, bottom, right, top, pixels);
+        program.move_to_panel(900, 20);
+        pause_ms(300);
+        const auto before = picture(name + "_before");
+        if (!before) return std::nullopt;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            program.click_panel(x, y);
+            pause_ms(500);
+            program.move_to_panel(900, 20);
+            std::optional<e2e::Screenshot> after;
+            if (e2e::wait_until(
+                    [&] {
+                        after = picture(name);
+                        return after && changed(*before, *after, left, bottom, right, top) >= pixels;
+                    },
+                    12, 0.4))
+                return after;
+        }
+        return std::nullopt;
     }
     // Chooses a menu command until the screen shows it took (a menu opened under load may miss the
     // item click once).
@@ -151,8 +167,10 @@ TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
                                         150, 290, 3))
             << "click " << n << " on the field of view";
     // The list opens with "32 bit colour" on its own row and "16 bit colour" on the row above.
-    ASSERT_TRUE(click_until_changed("settings_rendering_depth_list", 320, 645, 280, 640, 370, 680, 20));
-    EXPECT_TRUE(click_until_changed("settings_rendering_changed", 320, 645 + 18, 280, 640, 370, 680, 20));
+    // The pop-up is a menu: the pointer stays on it from the click that opens it to the choice.
+    auto click_here = [&](float x, float y) { return [&, x, y] { program.click_panel(x, y); }; };
+    ASSERT_TRUE(act_until_changed("settings_rendering_depth_list", click_here(320, 645), 280, 640, 370, 680, 20));
+    EXPECT_TRUE(act_until_changed("settings_rendering_changed", click_here(320, 645 + 18), 280, 640, 370, 680, 20));
     ASSERT_TRUE(act_until_changed(
         "settings_back_again", [&] { program.key(XK_Return); }, 0, 0, 1024, 700, 1024 * 700 / 4))
         << "Return did not close the rendering window" << diagnostics();
@@ -179,6 +197,29 @@ TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
     EXPECT_EQ(depth, 16) << "the depth chosen from the list was not kept";
+}
+
+TEST_F(SettingsSession, ACentreClickSwitchesTheMouseYoke) {
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+    ASSERT_TRUE(program.wait_for_window(10).has_value());
+    program.key(XK_Return);  // the start-up notice
+    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    pause_ms(800);
+    program.key(XK_Tab);  // the key help off: it would cover the middle of the screen
+    pause_ms(300);
+    program.key(XK_p);  // paused, only the yoke's box changes the picture
+
+    // The yoke's box (200 units around the centre) shows while the yoke is on.
+    const float box_left = 412, box_bottom = 284;
+    ASSERT_TRUE(click_until_changed("yoke_on", 512, 384, box_left - 2, box_bottom - 2, box_left + 200, box_bottom + 2, 40))
+        << "no yoke box after a click in the middle" << diagnostics();
+    ASSERT_TRUE(click_until_changed("yoke_off", 512, 384, box_left - 2, box_bottom - 2, box_left + 200, box_bottom + 2, 40))
+        << "the yoke box stayed after a second click" << diagnostics();
+    ASSERT_TRUE(click_until_changed("yoke_on_again", 512, 384, box_left - 2, box_bottom - 2, box_left + 200,
+                                    box_bottom + 2, 40));
+
+    ASSERT_TRUE(program.running()) << diagnostics();
 }
 
 }  // namespace
