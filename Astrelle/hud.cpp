@@ -125,14 +125,18 @@ void draw_fuel_gauges(const hud_layout& f, const ShipDesign& d) {
     }
 }
 
+void draw_weapon_frame(float x1, float y0, const ShipState& s, const ShipDesign& d) {
+    const int m = s.weapon_slot;
+    if (m < 0 || m >= capacity::weapons || d.weapon_type[m] == WEAPON_NONE) return;
+    OGL_frame_rect(col_green, 1, x1 + 25, y0 + 550 - 10 * static_cast<float>(m) - 2, 52, 10);
+}
+
 void draw_weapon_list(float x1, float y0, const ShipState& s, const ShipDesign& d) {
     for (int m = 0; m < capacity::weapons; ++m) {
         const int type = d.weapon_type[m];
-        if (type == WEAPON_NONE) continue;
         const float y = y0 + 550 - 10 * static_cast<float>(m);
         if (type == WEAPON_LASER) text(col_green, x1 + 30, y, txt_laser);
         if (type == WEAPON_TORPEDO) text(col_green, x1 + 30, y, txt_torpedo);
-        if (m == s.weapon_slot) OGL_frame_rect(col_green, 1, x1 + 25, y - 2, 52, 10);
     }
     text(col_green, x1 + 30, y0 + 560, txt_torpedos);
     number(col_green, x1 + 90, y0 + 560, static_cast<float>(s.torpedoes_left), 2, 0);
@@ -157,16 +161,25 @@ void draw_failure_list(float x1, float y0, const ShipState& s) {
     }
 }
 
-void draw_g_meter(float x0, float y0, const ShipState& s) {
+float g_reading(const ShipState& s) {
     const float a = std::sqrt(s.accel[0] * s.accel[0] + s.accel[1] * s.accel[1] + s.accel[2] * s.accel[2]);
-    float g = a / gravity_accel;
-    if (!std::isfinite(g)) g = 0;
+    const float g = a / gravity_accel;
+    return std::isfinite(g) ? g : 0.0f;
+}
+float g_bar_height(float g) { return std::clamp(50 * g, 0.0f, 500.0f); }
+
+void draw_g_bar(float x0, float y0, const ShipState& s) {
+    const float g = g_reading(s);
     OGL_set_colour(col_g_meter, std::clamp(0.1f * g, 0.0f, 1.0f), std::clamp(1 - 0.1f * g, 0.0f, 1.0f), 0);
-    const float h = std::clamp(50 * g, 0.0f, 500.0f);
     const float yb = y0 + 100;
-    OGL_fill_rect(col_g_meter, hud_alpha, x0, yb, 20, h);
+    OGL_fill_rect(col_g_meter, hud_alpha, x0, yb, 20, g_bar_height(g));
     OGL_frame_rect(col_white, hud_alpha, x0, yb, 20, 500);
-    number(col_g_meter, x0 + 2, yb + h + 2, g, 3, 1);
+}
+
+void draw_g_texts(float x0, float y0, const ShipState& s) {
+    const float g = g_reading(s);
+    const float yb = y0 + 100;
+    number(col_g_meter, x0 + 2, yb + g_bar_height(g) + 2, g, 3, 1);
     for (int k = 0; k <= 10; ++k) {
         text(col_white, x0 + 25, yb + 50 * static_cast<float>(k) - 3, g_labels[static_cast<std::size_t>(k)]);
     }
@@ -300,13 +313,18 @@ void HUD_draw() {
     set_gl_state(1, 0, 3, 5, 9, 11);
 
     const float x0 = f.L + 5, x1 = f.R - right_column_inset, y0 = f.B + 5;
+    HUD_failure_step(s, d.max_hull, std::rand());
+    // The gauges' boxes first, then every text of the columns as one run.
     draw_fuel_gauges(f, d);
+    draw_weapon_frame(x1, y0, s, d);
+    draw_g_bar(x0, y0, s);
+    OGL_begin_text_run(font);
     draw_weapon_list(x1, y0, s, d);
     draw_torpedo_data(x1, y0, s);
-    HUD_failure_step(s, d.max_hull, std::rand());
     draw_failure_list(x1, y0, s);
-    draw_g_meter(x0, y0, s);
+    draw_g_texts(x0, y0, s);
     draw_flight_figures(x0, y0, s, d);
+    OGL_end_text_run();
 
     OGL_clip_off();
     OGL_line(col_white, 0.5f, f.cx - 10, f.cy, f.cx + 10, f.cy);

@@ -42,19 +42,35 @@ void square(int colour, const hud_marker& m) { OGL_frame_rect(colour, 0.6f, m.x 
 // A box anchored on a marker near the frame's edge is moved in just far enough to show whole.
 float keep_inside(float v, float lo, float hi) { return lo <= hi ? std::clamp(v, lo, hi) : v; }
 
-void draw_speed_tag(const hud_layout& f, const hud_marker& anchor, int colour, float speed) {
-    const float x = keep_inside(anchor.x, f.L + tag_half_w + 1, f.R - tag_half_w - 1);
-    const float y = keep_inside(anchor.y, f.B + tag_half_h + 1, f.T - tag_half_h - 1);
-    OGL_shade_box(x - tag_half_w, y - tag_half_h, x + tag_half_w, y + tag_half_h, 0.25f);
-    text(colour, x - 30, y - 18, txt_speed);
-    number(colour, x - 18, y - 18, speed, 5, 0);
+// The two boxes drawn about markers, each with the place of its texts.
+struct marker_box {
+    bool shown = false;
+    float x = 0, y = 0;
+    int colour = 0;
+};
+
+marker_box speed_tag_box(const hud_layout& f, const hud_marker& anchor, int colour) {
+    marker_box b{true, keep_inside(anchor.x, f.L + tag_half_w + 1, f.R - tag_half_w - 1),
+                 keep_inside(anchor.y, f.B + tag_half_h + 1, f.T - tag_half_h - 1), colour};
+    OGL_shade_box(b.x - tag_half_w, b.y - tag_half_h, b.x + tag_half_w, b.y + tag_half_h, 0.25f);
+    return b;
 }
 
-void draw_targeting_block(const hud_layout& f, const hud_marker& anchor, int colour, const ShipState& s,
-                          const braking_cue& cue) {
-    const float x = keep_inside(anchor.x, f.L + block_half_w + 1, f.R - block_text_right - 1);
-    const float y = keep_inside(anchor.y, f.B + block_half_h + 1, f.T - block_half_h - 1);
-    OGL_shade_box(x - block_half_w, y - block_half_h, x + block_half_w, y + block_half_h, 0.25f);
+void speed_tag_texts(const marker_box& b, float speed) {
+    text(b.colour, b.x - 30, b.y - 18, txt_speed);
+    number(b.colour, b.x - 18, b.y - 18, speed, 5, 0);
+}
+
+marker_box targeting_box(const hud_layout& f, const hud_marker& anchor, int colour) {
+    marker_box b{true, keep_inside(anchor.x, f.L + block_half_w + 1, f.R - block_text_right - 1),
+                 keep_inside(anchor.y, f.B + block_half_h + 1, f.T - block_half_h - 1), colour};
+    OGL_shade_box(b.x - block_half_w, b.y - block_half_h, b.x + block_half_w, b.y + block_half_h, 0.25f);
+    return b;
+}
+
+void targeting_texts(const marker_box& b, const ShipState& s, const braking_cue& cue) {
+    const float x = b.x, y = b.y;
+    const int colour = b.colour;
     text(colour, x - 144, y + 2, txt_torpedo_range);
     number(colour, x - 42, y + 2, s.torpedo_reach, 5, 0);
     text(colour, x - 144, y - 8, txt_target_distance);
@@ -135,12 +151,17 @@ void HUD_draw_targeting(const hud_layout& f) {
         square(col_target, target);
         square(col_reciprocal, reciprocal);
     }
-    if (moving && pro.in_view) draw_speed_tag(f, pro, col_prograde, s.speed);
-    else if (moving && retro.in_view) draw_speed_tag(f, retro, col_retrograde, s.speed);
-
+    // The boxes first, then their texts as one run.
+    marker_box tag, block;
+    if (moving && pro.in_view) tag = speed_tag_box(f, pro, col_prograde);
+    else if (moving && retro.in_view) tag = speed_tag_box(f, retro, col_retrograde);
     if (valid && show_targeting && (target.in_view || reciprocal.in_view)) {
         const bool on_reciprocal = reciprocal.in_view;
-        draw_targeting_block(f, on_reciprocal ? reciprocal : target, on_reciprocal ? col_reciprocal : col_target, s,
-                             HUD_braking_cue(s, ship_designs[0]));
+        block = targeting_box(f, on_reciprocal ? reciprocal : target, on_reciprocal ? col_reciprocal : col_target);
     }
+    if (!tag.shown && !block.shown) return;
+    OGL_begin_text_run(font);
+    if (tag.shown) speed_tag_texts(tag, s.speed);
+    if (block.shown) targeting_texts(block, s, HUD_braking_cue(s, ship_designs[0]));
+    OGL_end_text_run();
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
@@ -166,6 +167,27 @@ TEST_F(HudDraw, OutlinesAreTurnedAsTheSceneTurnsItsObjects) {
     glLoadIdentity();
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) EXPECT_NEAR(m[3 * row + col], gl_m[4 * col + row], 1e-5) << row << col;
+}
+
+TEST_F(HudDraw, ATextRunDrawsWhatSeparateCallsDraw) {
+    const auto draw = [] {
+        OGL_draw_string(50, 100, 100, "LIGHT-RATIO:", NO_WRAP, FONT_MONO_SMALL);
+        OGL_draw_number(51, 180, 100, 0.0125f, 6, 5, FONT_MONO_SMALL);
+        OGL_draw_number(58, 180, 80, std::numeric_limits<float>::quiet_NaN(), 3, 0, FONT_MONO_SMALL);
+        OGL_draw_string(43, 100, 80, "torp time=", NO_WRAP, FONT_MONO_SMALL);
+    };
+    gl().reset_frame();
+    draw();
+    const auto separate = gl().read_rgb(80, 60, 200, 60);
+    gl().reset_frame();
+    OGL_begin_text_run(FONT_MONO_SMALL);
+    draw();
+    OGL_end_text_run();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(gl().read_rgb(80, 60, 200, 60) == separate);
+    EXPECT_GT(gl().count_ink(80, 60, 200, 60), 100);
+    OGL_end_text_run();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "an end without a run does nothing";
 }
 
 // The window sizes of the flight screen: the frame follows the window's edges, the radar (the

@@ -74,19 +74,25 @@ bool is_break(char c) {
     return c == '\0' || c == ' ' || c == '-' || c == '/' || c == ':';
 }
 
-// select_font with a success flag, so callers stop after a refused font.
+// The font of an open text run (0 when none): its state and texture are set and its quads open.
+int text_run_font = 0;
+
+bool in_text_run(int font) { return text_run_font != 0 && text_run_font == font; }
+
+// select_font with a success flag, so callers stop after a refused font. Within a run of the same
+// font only the colour changes.
 bool select_font_checked(int font, int colour, FontGrid& g) {
     if (!font_grid(font, g)) {
         MACIBM_alert(current_window_id(), "String proc with bad charset!", "", "", "", ALERT_FATAL,
                      "Common/Graph/hl_graph", 306);
         return false;
     }
-    set_gl_state(1, 1, 3, 5, 9, 11);
+    if (!in_text_run(font)) set_gl_state(1, 1, 3, 5, 9, 11);
     float c[3] = {colour_table[colour][0], colour_table[colour][1], colour_table[colour][2]};
     if (colour <= 38)
         for (int k = 0; k < 3; ++k) c[k] *= colour_tint[k];
     glColor3fv(c);
-    OGL_bind_tex(g.slot, 0);
+    if (!in_text_run(font)) OGL_bind_tex(g.slot, 0);
     return true;
 }
 
@@ -94,6 +100,20 @@ bool select_font_checked(int font, int colour, FontGrid& g) {
 
 int font_cell_of(unsigned char c) {
     return cell_table[c];
+}
+
+void OGL_begin_text_run(int font) {
+    OGL_end_text_run();
+    FontGrid g{};
+    if (!select_font_checked(font, 43, g)) return;
+    glBegin(GL_QUADS);
+    text_run_font = font;
+}
+
+void OGL_end_text_run() {
+    if (text_run_font == 0) return;
+    text_run_font = 0;
+    glEnd();
 }
 
 int OGL_select_font(int font, int colour, float& cell_x, float& cell_y, float& cell_w, float& cell_h) {
@@ -156,7 +176,8 @@ void OGL_draw_string(int colour, float x, float y, const std::string& text, floa
     const float X0 = X;
     const bool wrapping = wrap_width < NO_WRAP;
     const std::size_t n = text.size();
-    glBegin(GL_QUADS);
+    const bool own_batch = !in_text_run(font);
+    if (own_batch) glBegin(GL_QUADS);
     std::size_t i = 0;
     while (i < n) {
         const char c = text[i];
@@ -184,7 +205,7 @@ void OGL_draw_string(int colour, float x, float y, const std::string& text, floa
         }
         i = next;
     }
-    glEnd();
+    if (own_batch) glEnd();
 }
 
 void OGL_draw_number(int colour, float x, float y, float value, int cells, int decimals, int font) {
@@ -204,11 +225,12 @@ void OGL_draw_number(int colour, float x, float y, float value, int cells, int d
         const long long k = static_cast<long long>(d);
         return (k >= 0 && k <= 9) ? static_cast<char>('0' + k) : '0';
     };
-    glBegin(GL_QUADS);
+    const bool own_batch = !in_text_run(font);
+    if (own_batch) glBegin(GL_QUADS);
     if (!std::isfinite(value)) {
         // No number to show: dashes in every cell.
         for (int i = 0; i < cells; ++i) glyph(X + static_cast<float>(i) * step, Y, '-');
-        glEnd();
+        if (own_batch) glEnd();
         return;
     }
     const bool negative = value < 0;
@@ -244,7 +266,7 @@ void OGL_draw_number(int colour, float x, float y, float value, int cells, int d
             glyph(X + static_cast<float>(cells - 1 - p) * step, Y, digit_char(d));
         }
     }
-    glEnd();
+    if (own_batch) glEnd();
 }
 
 void int_to_text(int value, char* out, int min_digits) {

@@ -28,5 +28,11 @@ void OGL_draw_number(int colour, float x, float y, float value, int cells, int d
 // Decimal text with '-' for negatives and leading zeros up to min_digits; out needs 12 bytes.
 void int_to_text(int value, char* out, int min_digits);
 
+// A run of strings and numbers of one font drawn as one batch of quads (one state request and one
+// texture bind). Between begin and end draw nothing but text of that font; colours may change from
+// call to call. Begin closes a run left open; end without a run does nothing.
+void OGL_begin_text_run(int font);
+void OGL_end_text_run();
+
 // Cell of a character in fonts 100..102 (0, the blank, for characters without a glyph).
 int font_cell_of(unsigned char c);
