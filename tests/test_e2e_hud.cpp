@@ -173,14 +173,19 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
     // Paused, the forward view with its display and the cockpit-point view without it differ
     // only by the display, the cockpit and the dust.
     key(XK_p);
-    pause_ms(500);
-    const auto with_hud = shot("forward.ppm");
-    ASSERT_TRUE(with_hud.has_value());
+    const auto with_hud = program.wait_for_still_picture(folder.path() / "forward.ppm", 0, 0, W, H);
+    ASSERT_TRUE(with_hud.has_value()) << "the paused flight did not stand still";
     program.key_down(XK_Shift_L);
     key(XK_equal);  // '+': the cockpit-point view
     program.key_up(XK_Shift_L);
-    pause_ms(700);
-    const auto without = shot("point.ppm");
+    // Polled until the view has changed: a loaded machine may take a while for the frame.
+    std::optional<Screenshot> without;
+    e2e::wait_until(
+        [&] {
+            without = shot("point.ppm");
+            return without && frame_rows(WindowPicture{*without, H}, 10, 20, H - 20) < (H - 40) / 10;
+        },
+        20, 0.3);
     ASSERT_TRUE(without.has_value());
     const WindowPicture a{*with_hud, H}, b{*without, H};
 
