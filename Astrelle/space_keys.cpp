@@ -1,12 +1,14 @@
 // The application's keys: throttle, thruster bursts, stability augmentation, reverse, fire, target
 // and weapon choice, pause, targeting display, key help, views and zoom, and the designer camera.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
 #include "Astrelle/init.h"
 #include "Astrelle/ship_design.h"
+#include "Astrelle/space_keys.h"
 #include "Astrelle/space_main.h"
 #include "Astrelle/trajectory.h"
 #include "Common/GenC/hl_mnw.h"
@@ -160,46 +162,75 @@ void target_nearest() {
     }
 }
 
+void thruster_burst(int command) { set_ship_command(0, command, thruster_burst_seconds); }
+void toggle(int& flag) { flag = flag ? 0 : 1; }
+
+// The flight screen's character keys: what each does, as the player reads it and as it acts.
+const std::array<flight_key_binding, 30> flight_keys = {{
+    {'1', '9', "1 … 9", "throttle 0 % … 80 % (in steps of 10 %)",
+     [](char c) { ships[0].input[IN_THROTTLE] = 0.1f * static_cast<float>(c - '1'); }},
+    {'0', '0', "0", "full throttle", [](char) { ships[0].input[IN_THROTTLE] = 1.0f; }},
+    {'.', '.', ".", "throttle drives the reverse engines (on/off)", [](char) { toggle(ships[0].reverse_mode); }},
+    {'i', 'i', "i", "thrusters up (a 0.1 s burst)", [](char) { thruster_burst(CMD_UP); }},
+    {'k', 'k', "k", "thrusters down", [](char) { thruster_burst(CMD_DOWN); }},
+    {'j', 'j', "j", "thrusters left", [](char) { thruster_burst(CMD_LEFT); }},
+    {'l', 'l', "l", "thrusters right", [](char) { thruster_burst(CMD_RIGHT); }},
+    {'r', 'r', "r", "thrusters forward", [](char) { thruster_burst(CMD_FORWARD); }},
+    {'f', 'f', "f", "thrusters back", [](char) { thruster_burst(CMD_BACKWARD); }},
+    {'s', 's', "s", "stability augmentation (on/off)", [](char) { toggle(ships[0].stab_aug_on); }},
+    {' ', ' ', "space", "fire the selected weapon (hold for the laser)", [](char) { JOY_fire_down(); }},
+    {13, 13, "Return", "target what lies closest to the line of sight", [](char) { target_nearest(); }},
+    {'[', '[', "[", "previous target", [](char) { step_target(-1); }},
+    {']', ']', "]", "next target", [](char) { step_target(1); }},
+    {'t', 't', "t", "targeting information (on/off)", [](char) { toggle(show_targeting); }},
+    {'p', 'p', "p", "pause (on/off)", [](char) { toggle(sim_paused); }},
+    {'w', 'w', "w", "cockpit view, forward (with the head-up display)",
+     [](char) { APPLICATION_handlemenu(VIEW_FORWARD); }},
+    {'q', 'q', "q", "cockpit: look one step to the left",
+     [](char) { APPLICATION_handlemenu(look_step(current_view, true)); }},
+    {'e', 'e', "e", "cockpit: look one step to the right",
+     [](char) { APPLICATION_handlemenu(look_step(current_view, false)); }},
+    {'a', 'a', "a", "chase view", [](char) { APPLICATION_handlemenu(VIEW_CHASE); }},
+    {'|', '|', "|", "orbit view", [](char) { APPLICATION_handlemenu(VIEW_ORBIT); }},
+    {'\\', '\\', "\\", "orbit view, second camera", [](char) { APPLICATION_handlemenu(VIEW_ORBIT_2); }},
+    {'@', '@', "@", "spot view", [](char) { APPLICATION_handlemenu(VIEW_SPOT); }},
+    {'c', 'c', "c", "fly-by view", [](char) { APPLICATION_handlemenu(VIEW_FLYBY); }},
+    {'+', '+', "+", "view from the ship's view point, without ship or display",
+     [](char) {
+         view_key(50004);  // reserved camera code: view_key has no action for it
+         APPLICATION_handlemenu(VIEW_POINT);
+     }},
+    {'_', '_', "_", "(reserved camera key: does nothing)", [](char) { view_key(50005); }},
+    {'=', '=', "=", "zoom in", [](char) { view_key(VIEW_KEY_ZOOM_IN); }},
+    {'-', '-', "-", "zoom out", [](char) { view_key(VIEW_KEY_ZOOM_OUT); }},
+    {0, 0, "Tab", "key help on screen (on/off)", nullptr},
+    {0, 0, "arrow keys", "cockpit: choose the weapon (up, down); outside views: turn the camera while held",
+     nullptr},
+}};
+
 void flight_key(char c) {
-    ShipState& me = ships[0];
-    switch (c) {
-    case '=': view_key(VIEW_KEY_ZOOM_IN); break;
-    case '-': view_key(VIEW_KEY_ZOOM_OUT); break;
-    case 'q': APPLICATION_handlemenu(look_step(current_view, true)); break;
-    case 'e': APPLICATION_handlemenu(look_step(current_view, false)); break;
-    case 'w': APPLICATION_handlemenu(VIEW_FORWARD); break;
-    case 'a': APPLICATION_handlemenu(VIEW_CHASE); break;
-    case '\\': APPLICATION_handlemenu(VIEW_ORBIT_2); break;
-    case 'c': APPLICATION_handlemenu(VIEW_FLYBY); break;
-    case '|': APPLICATION_handlemenu(VIEW_ORBIT); break;
-    case '@': APPLICATION_handlemenu(VIEW_SPOT); break;
-    case '+':
-        view_key(50004);  // reserved camera code: view_key has no action for it
-        APPLICATION_handlemenu(VIEW_POINT);
-        break;
-    case '_': view_key(50005); break;  // reserved camera code, as above
-    case 'p': sim_paused = sim_paused ? 0 : 1; break;
-    case 't': show_targeting = show_targeting ? 0 : 1; break;
-    case 's': me.stab_aug_on = me.stab_aug_on ? 0 : 1; break;
-    case '.': me.reverse_mode = me.reverse_mode ? 0 : 1; break;
-    case ' ': JOY_fire_down(); break;
-    case '[': step_target(-1); break;
-    case ']': step_target(1); break;
-    case 'i': set_ship_command(0, CMD_UP, thruster_burst_seconds); break;
-    case 'k': set_ship_command(0, CMD_DOWN, thruster_burst_seconds); break;
-    case 'j': set_ship_command(0, CMD_LEFT, thruster_burst_seconds); break;
-    case 'l': set_ship_command(0, CMD_RIGHT, thruster_burst_seconds); break;
-    case 'r': set_ship_command(0, CMD_FORWARD, thruster_burst_seconds); break;
-    case 'f': set_ship_command(0, CMD_BACKWARD, thruster_burst_seconds); break;
-    case '0': me.input[IN_THROTTLE] = 1.0f; break;
-    case 13: target_nearest(); break;
-    default:
-        if (c >= '1' && c <= '9') me.input[IN_THROTTLE] = 0.1f * static_cast<float>(c - '1');
-        break;
+    for (const flight_key_binding& b : flight_keys) {
+        if (b.act && c >= b.first && c <= b.last) {
+            b.act(c);
+            return;
+        }
     }
 }
-
 }  // namespace
+
+std::span<const flight_key_binding> flight_key_bindings() { return flight_keys; }
+
+std::string flight_key_table_markdown() {
+    std::string out = "| Key | What it does |\n|---|---|\n";
+    for (const flight_key_binding& b : flight_keys) {
+        std::string keys = b.keys;
+        // A table cell shows a bar only when it is escaped.
+        std::string cell;
+        for (char ch : keys) cell += ch == '|' ? std::string("\\|") : std::string(1, ch);
+        out += "| `" + cell + "` | " + b.action + " |\n";
+    }
+    return out;
+}
 
 void APPLICATION_handlekey(int key_kind, int key) {
     if (key_kind == KEY_KIND_SPECIAL) {

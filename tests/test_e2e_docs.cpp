@@ -1,0 +1,149 @@
+// The README's pictures, taken from the real program as a player drives it: the cockpit with the
+// head-up display in a fight, the chase view, an orbit view of the warship attacking, the
+// designer's Parts tab, the open dialog, the rendering settings and the data-output graph.
+// With ASTRELLE_DOCS_DIR set the pictures are written there (scripts/screenshots.sh); otherwise
+// they go to the run folder and the test only checks that each shows something.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/e2e_menus.h"
+#include "support/e2e_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::MenuLayout;
+using e2e::Program;
+using e2e::RunFolder;
+using e2e::XServer;
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The designer window (1000 x 750) stands at (12, 9) of the panel, its tabs 88 units apart.
+constexpr float designer_x = 12, designer_y = 9;
+constexpr int parts_tab = 4;
+// The open and save dialogs (341 x 484) stand at (342, 142); Cancel is centred at (45, 28) in them.
+constexpr float dialog_x = 342, dialog_y = 142;
+// The data-output window: the graph's tab, and the graph column of the rows page (rows 18 units
+// apart from 680 down).
+constexpr float graph_tab_x = 150, graph_tab_y = 730;
+constexpr float graph_box_x = 96;
+constexpr int graph_rows[] = {1, 3};
+
+class DocsPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+        const char* dir = std::getenv("ASTRELLE_DOCS_DIR");
+        out = dir && *dir ? fs::path(dir) : folder.path() / "docs";
+        fs::create_directories(out);
+    }
+
+    // A picture of the screen, kept as PPM in the output folder; true when it shows something
+    // beyond a nearly black screen.
+    bool shoot(Program& program, const std::string& name) {
+        const auto shot = program.screenshot(out / (name + ".ppm"));
+        if (!shot) return false;
+        return shot->brightest(0, 0, shot->width, shot->height) > 60;
+    }
+
+    std::string diagnostics(Program& program) const {
+        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
+    }
+
+    XServer server{1024, 768};
+    RunFolder folder{ASTRELLE_RES_ROOT};
+    fs::path out;
+};
+
+TEST_F(DocsPictures, ThePlayersViews) {
+    const MenuLayout menus(folder.resources());
+    Program program{server, folder, ASTRELLE_BINARY};
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics(program);
+    ASSERT_TRUE(program.wait_for_window(10).has_value());
+    program.key(XK_Return);  // the start-up notice
+    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics(program);
+    pause_ms(1500);
+
+    // The key list is on for a new player; the pictures show the scene.
+    program.key(XK_Tab);
+    // Two rows of the flight data into the graph's history, from the first seconds on.
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
+    pause_ms(1000);
+    for (int row : graph_rows) program.click_panel(graph_box_x, 680.0f - 18.0f * static_cast<float>(row) + 4);
+    pause_ms(500);
+    program.key(XK_Return);
+    pause_ms(800);
+
+    // The hornet from outside, at the start of the course.
+    program.key(XK_a);
+    pause_ms(1500);
+    EXPECT_TRUE(shoot(program, "chase")) << diagnostics(program);
+
+    program.key(XK_bar);
+    pause_ms(500);
+    for (int i = 0; i < 6; ++i) {
+        program.key(XK_minus);  // the orbit camera backs off
+        pause_ms(150);
+    }
+    pause_ms(2000);
+    EXPECT_TRUE(shoot(program, "orbit")) << diagnostics(program);
+
+    program.key(XK_w);
+    pause_ms(500);
+
+    // Into the fight: some throttle, the warship as the target, a few seconds for it to close in.
+    program.key(XK_6);
+    program.key(XK_bracketright);
+    pause_ms(6000);
+    program.key(XK_w);
+    pause_ms(800);
+    EXPECT_TRUE(shoot(program, "cockpit")) << diagnostics(program);
+
+    // The settings: the rendering window, closed again with Return.
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 605));
+    pause_ms(1500);
+    EXPECT_TRUE(shoot(program, "settings")) << diagnostics(program);
+    program.key(XK_Return);
+    pause_ms(800);
+
+    // The data-output window on its graph page, after some seconds of recorded flight.
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
+    pause_ms(1000);
+    program.click_panel(graph_tab_x, graph_tab_y);
+    pause_ms(1500);
+    EXPECT_TRUE(shoot(program, "graph")) << diagnostics(program);
+    program.key(XK_Return);
+    pause_ms(800);
+
+    // The open dialog, left with its Cancel button.
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 300));
+    pause_ms(1500);
+    EXPECT_TRUE(shoot(program, "open_dialog")) << diagnostics(program);
+    program.click_panel(dialog_x + 45, dialog_y + 28);
+    pause_ms(800);
+
+    // The designer on its Parts tab with the preview, last: the run ends with it open.
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 301));
+    pause_ms(1500);
+    program.click_panel(designer_x + 88.0f * parts_tab + 62, designer_y + 750 - 38);
+    pause_ms(1000);
+    // The preview's camera closer to the ship.
+    for (int i = 0; i < 14; ++i) {
+        program.key(XK_equal);
+        pause_ms(60);
+    }
+    pause_ms(1500);
+    EXPECT_TRUE(shoot(program, "designer")) << diagnostics(program);
+}
+
+}  // namespace
