@@ -4,9 +4,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build" -j"$(nproc)" --target astrelle resource_tree
-cd "$here/build/run"
+# ASTRELLE_BUILD_DIR picks another build folder (CI starts the game from its test build).
+build="${ASTRELLE_BUILD_DIR:-$here/build}"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target astrelle resource_tree
+cd "$build/run"
 if [ -n "${DISPLAY:-}" ]; then
   exec ../astrelle
 else

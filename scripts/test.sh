@@ -28,4 +28,19 @@ for variant in plain sanitize tsan; do
         xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$e2e_jobs" -L e2e --repeat until-pass:2) || status=1
   fi
 done
+# The README's other commands, from the plain test build: the game starts and reaches its
+# start-up notice, and the picture script makes its pictures.
+plain="$here/build-test-plain"
+rm -f "$plain/run/Error.out"
+set +e
+env -u DISPLAY ASTRELLE_BUILD_DIR="$plain" timeout --kill-after=5 30 bash "$here/scripts/run.sh" >/dev/null 2>&1
+pkill -f "$plain/astrelle" 2>/dev/null || true
+set -e
+if grep -q "max texture size" "$plain/run/Error.out" 2>/dev/null; then
+  echo "scripts/run.sh: the game started"
+else
+  echo "scripts/run.sh: the game did not start"; status=1
+fi
+ASTRELLE_BUILD_DIR="$plain" bash "$here/scripts/screenshots.sh" >/dev/null || { echo "scripts/screenshots.sh failed"; status=1; }
+git -C "$here" checkout -- docs 2>/dev/null || true
 exit $status
