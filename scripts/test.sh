@@ -2,7 +2,8 @@
 # Installs what the tests need, then builds and runs every test twice: a plain build and one
 # with AddressSanitizer and UndefinedBehaviorSanitizer. A third build with ThreadSanitizer holds
 # and runs only the tests of the threaded code (see ASTRELLE_TSAN_TESTS in tests/CMakeLists.txt).
-# X tests run on a private Xvfb display.
+# X tests run on a private Xvfb display. Then every libFuzzer target (fuzz/, a clang build) runs
+# for 30 seconds, side by side; a crash, sanitizer report or hang there fails the run too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
@@ -43,4 +44,8 @@ else
 fi
 ASTRELLE_BUILD_DIR="$plain" bash "$here/scripts/screenshots.sh" >/dev/null || { echo "scripts/screenshots.sh failed"; status=1; }
 git -C "$here" checkout -- docs 2>/dev/null || true
+echo "=== fuzz targets: 30 s each ==="
+fuzz_start=$(date +%s)
+ASTRELLE_FUZZ_BUILD="$here/build-test-fuzz" "$here/scripts/fuzz.sh" --all 30 || status=1
+echo "fuzz build and runs took $(( $(date +%s) - fuzz_start )) s"
 exit $status
