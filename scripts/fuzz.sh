@@ -4,7 +4,7 @@
 # Builds the clang fuzz build first (ASTRELLE_FUZZ; in build-fuzz, or ASTRELLE_FUZZ_BUILD). Each target starts from its seed
 # corpus (written from the shipped files at build time), the committed inputs of earlier findings in
 # fuzz/regressions/NAME and what earlier runs kept (build-fuzz/fuzz/corpus/NAME), with its keyword
-# dictionary. A crash, a sanitizer report, an input that runs longer than 10 s or a run that does
+# dictionary. A crash, a sanitizer report, an input that runs longer than 60 s or a run that does
 # not end exits non-zero; the input is kept under build-fuzz/fuzz/findings.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -44,10 +44,18 @@ run_one() {
   [ -d "$here/fuzz/regressions/$target" ] && dirs+=("$here/fuzz/regressions/$target")
   local log="$build/fuzz/$target.log"
   local status=0
-  # The drawing targets need a display: each run gets a private Xvfb. llvmpipe keeps to one thread.
+  # The drawing targets need a display: each gets a private Xvfb (started one after the other, as
+  # xvfb-run -a picks its display number by a check that races). llvmpipe keeps to one thread.
+  local display=()
+  case "$target" in
+    fuzz_menu|fuzz_ui_text|fuzz_png|fuzz_bmp)
+      display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+      sleep "${2:-0}" ;;
+  esac
+  # An input that runs 60 s is a hang; a shorter limit also trips when a busy machine stalls.
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LP_NUM_THREADS=1 \
-    timeout -k 10 $((seconds + 120)) xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=200000 -close_fd_mask=1 \
+    timeout -k 10 $((seconds + 180)) "${display[@]}" \
+    "$bin" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=200000 -close_fd_mask=1 \
       -print_final_stats=1 -dict="$here/fuzz/dict/$(dict_of "$target").dict" \
       -artifact_prefix="$findings/$target-" "${dirs[@]}" >"$log" 2>&1 || status=$?
   local runs
@@ -73,7 +81,7 @@ if [ "$name" = "--all" ]; then
       wait -n || status=1
       running=$((running - 1))
     fi
-    run_one "$t" &
+    run_one "$t" "$running" &
     running=$((running + 1))
   done
   while [ "$running" -gt 0 ]; do

@@ -147,6 +147,8 @@ extern void (*return_click_hook)(int return_key);
 // ---- Start-up and shut-down -------------------------------------------------------------------
 extern std::ofstream error_log;      // "Error.out"
 extern std::ofstream data_out_file;  // "Data.out"
+extern std::string data_out_path;    // where start-up opens it ("Data.out"; tests point it elsewhere)
+extern std::streamoff data_out_whole_bytes;  // its length after the last whole line written
 extern int language;
 extern int key_help_on;
 extern int max_texture_size;  // GL_MAX_TEXTURE_SIZE, for the log

@@ -27,6 +27,8 @@
 
 std::ofstream error_log;
 std::ofstream data_out_file;
+std::string data_out_path = "Data.out";
+std::streamoff data_out_whole_bytes = 0;
 int language = 0;
 int key_help_on = 1;
 int max_texture_size = 0;
@@ -223,7 +225,8 @@ void MACIBM_startup() {
     clear_platform_state();
     fill_random_table();
 
-    data_out_file.open("Data.out", std::ios::out | std::ios::trunc);
+    data_out_file.open(data_out_path, std::ios::out | std::ios::trunc);
+    data_out_whole_bytes = 0;
     error_log.open("Error.out", std::ios::out | std::ios::trunc);
     read_stream_index = 0;
     build_folder_table();

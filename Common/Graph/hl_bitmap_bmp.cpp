@@ -2,6 +2,7 @@
 #include "Common/Graph/hl_bitmap.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -146,7 +147,9 @@ bool OGL_write_bmp(const std::string& path, int width, int height) {
     const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t i = 0; i < texels; ++i) std::swap(image_buffer[i * 3], image_buffer[i * 3 + 2]);
 
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written beside the target and renamed over it only when whole: a full disk leaves no cut picture.
+    const std::string temp = path + ".tmp";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(header), sizeof header);
     const char padding[3] = {0, 0, 0};
@@ -156,5 +159,7 @@ bool OGL_write_bmp(const std::string& path, int width, int height) {
         out.write(padding, static_cast<std::streamsize>(row_bytes - static_cast<std::size_t>(width) * 3));
     }
     out.close();
-    return !out.fail();
+    if (!out.fail() && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+    std::remove(temp.c_str());
+    return false;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "Astrelle/camera.h"
 #include "Astrelle/init_resources.h"
@@ -36,18 +37,6 @@ void record_graph_rows() {
         if (out_dat_graph[j]) out_dat(OUT_GRAPH, j, slot++);
 }
 
-void write_disk_rows() {
-    int written = 0;
-    for (int j = 0; j < out_dat_rows; ++j) {
-        if (!out_dat_disk[j]) continue;
-        out_dat(OUT_FILE, j, written++);
-    }
-    if (written > 0) {
-        data_out_file << '\n';
-        // A whole line at a time, so that the file can be followed while the program runs.
-        data_out_file.flush();
-    }
-}
 
 void send_data_rows() {
     int position = 0;
@@ -71,6 +60,27 @@ void set_time_of_day(const std::tm& local) {
     int day = 0;
     for (int m = 0; m < month; ++m) day += month_days[static_cast<std::size_t>(m)];
     day_of_year = day + local.tm_mday - 1;
+}
+
+void write_disk_rows() {
+    int written = 0;
+    for (int j = 0; j < out_dat_rows; ++j) {
+        if (!out_dat_disk[j]) continue;
+        out_dat(OUT_FILE, j, written++);
+    }
+    if (written == 0) return;
+    data_out_file << '\n';
+    // A whole line at a time, so that the file can be followed while the program runs.
+    const bool was_good = data_out_file.good();
+    data_out_file.flush();
+    if (data_out_file.good()) {
+        data_out_whole_bytes = data_out_file.tellp();
+    } else if (was_good && data_out_whole_bytes >= 0) {
+        // A full disk took part of the line: the file ends at its last whole line, and the failed
+        // stream drops the rest of the run's text.
+        std::error_code ignored;
+        std::filesystem::resize_file(data_out_path, static_cast<std::uintmax_t>(data_out_whole_bytes), ignored);
+    }
 }
 
 void io_step() {

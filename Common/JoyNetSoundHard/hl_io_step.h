@@ -8,6 +8,9 @@
 #include <ctime>
 
 void io_step();
+// Appends one line of the rows marked for "Data.out" (when there are any) and flushes it. A write
+// that fails part-way cuts the file back to its last whole line.
+void write_disk_rows();
 
 // The device calls of the step, in their order; tests put recorders in their place.
 struct io_step_devices {
