@@ -1,7 +1,6 @@
 // Ship file, raw bytes: loaded into the player's slot and the enemy's, then a restart and a few frames.
 #include "Astrelle/app_state.h"
 #include "Astrelle/ship_design.h"
-#include "Common/GenH/hl_string.h"
 #include "Common/Files/io_utils.h"
 #include "fuzz/support/fuzz_env.h"
 
@@ -14,12 +13,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_restore_game();
     const std::string path = fuzz_write_resource(spaceships_folder + "fuzzed.spa", data, size);
-    fuzz_run([&] {
-        strcpy_checked(path, ship_file_paths[0]);
-        strcpy_checked(path, ship_file_paths[1]);
-        ship_file_io(SHIP_FILE_LOAD, 0);
-        ship_file_io(SHIP_FILE_LOAD, 1);
-        fuzz_restart_and_fly(5);
-    });
+    fuzz_fly_ship_file(path);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "Common/GenC/corvane_exception.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph.h"
 #include "support/gl_context.h"
 
@@ -163,4 +164,14 @@ void fuzz_restore_game() {
 std::string fuzz_native(std::string path) {
     convert_path(path);
     return path;
+}
+
+void fuzz_fly_ship_file(const std::string& native_path) {
+    fuzz_run([&] {
+        for (int slot = 0; slot < 2; ++slot) {
+            strcpy_checked(native_path, ship_file_paths[slot]);
+            ship_file_io(SHIP_FILE_LOAD, slot);
+        }
+        fuzz_restart_and_fly(5);
+    });
 }

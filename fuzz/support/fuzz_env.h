@@ -50,3 +50,5 @@ void fuzz_start_game();
 void fuzz_restore_game();
 // A resource path in the program's form as the loaders convert it.
 std::string fuzz_native(std::string path);
+// The ship file at native_path loaded into the player's slot and the enemy's, then restart and fly.
+void fuzz_fly_ship_file(const std::string& native_path);
