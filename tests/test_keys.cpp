@@ -372,7 +372,9 @@ protected:
     Display* display_ = nullptr;
 };
 
-TEST_F(ShiftedKeys, ShiftGivesTheBoundCharactersOnly) {
+// A printable key gives what the layout makes of it with the modifiers held (here the server's
+// own layout, US on Xvfb); Shift with a letter gives the capital, which the key hook gets in lower case.
+TEST_F(ShiftedKeys, ShiftGivesTheLayoutsCharacter) {
     struct Case {
         KeySym symbol;
         bool shift;
@@ -380,7 +382,8 @@ TEST_F(ShiftedKeys, ShiftGivesTheBoundCharactersOnly) {
     };
     const Case cases[] = {
         {XK_equal, true, '+'},  {XK_minus, true, '_'}, {XK_backslash, true, '|'}, {XK_2, true, '@'},
-        {XK_equal, false, '='}, {XK_a, true, 'a'},     {XK_1, true, '1'},         {XK_KP_Enter, false, 13},
+        {XK_equal, false, '='}, {XK_a, true, 'A'},     {XK_1, true, '!'},         {XK_KP_Enter, false, 13},
+        {XK_comma, false, ','}, {XK_semicolon, false, ';'}, {XK_apostrophe, false, '\''},
     };
     for (const Case& c : cases) {
         XKeyEvent e = press(c.symbol, c.shift);

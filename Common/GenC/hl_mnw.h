@@ -121,14 +121,18 @@ struct key_mapping {
     bool function_key;   // F1..F9, F11, F12, Insert: only the key hook sees them
     int code;            // KEY_* or KEY_NONE
     unsigned char character;
+    // The character came from the keyboard layout (not from the symbol's name): the key hook then
+    // gets a letter in lower case, whatever Shift or Caps Lock say, while the typed text keeps it.
+    bool from_layout = false;
 };
 // What a key-symbol name gives (null name: no code, no character).
 key_mapping map_key_name(const char* name);
 // One key press by its X key symbol.
 void MACIBM_handle_key(int keysym);
-// One key press from its X event (an XKeyEvent*): as MACIBM_handle_key with the first column's
-// symbol, except that with Shift held a key whose shifted symbol is '+', '_', '|' or '@' gives that
-// character, and the keypad Enter key gives a carriage return.
+// One key press from its X event (an XKeyEvent*): a printable key gives the character that the
+// active layout produces for the modifiers held (Shift, Caps Lock, AltGr); other keys (arrows, Tab,
+// Return, BackSpace, function keys) go by the name of their first column's symbol as
+// MACIBM_handle_key does; a modifier key alone types nothing; keypad Enter gives a carriage return.
 void MACIBM_handle_key_event(void* key_event);
 // What that press maps to (the same rules, without acting on it).
 key_mapping map_key_event(void* key_event);

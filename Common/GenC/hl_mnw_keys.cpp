@@ -95,19 +95,18 @@ void handle_mapped_key(const key_mapping& key) {
     if (focus_key) active_text_field = -1;
 
     if (current_window != WINDOW_SAVE && active_text_field < 0) {
+        unsigned char c = key.character;
+        if (key.from_layout && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
         if (is_special_code(key.code))
             key_hook(KEY_KIND_SPECIAL, key.code);
         else
-            key_hook(KEY_KIND_CHAR, static_cast<signed char>(key.character));
+            key_hook(KEY_KIND_CHAR, static_cast<signed char>(c));
     }
     if (focus_key) return;
     if (key.character != carriage_return) edit_typed_text(key);
     if (return_pressed) return_click_hook(1);
 }
 
-// Characters the key table binds but the first-column symbols never give: with Shift held, the
-// layout's own shifted symbol decides.
-bool is_shift_character(char c) { return c == '+' || c == '_' || c == '|' || c == '@'; }
 }  // namespace
 
 void handle_key_name(const char* name) {
@@ -120,12 +119,19 @@ key_mapping map_key_event(void* key_event) {
     XKeyEvent& event = *static_cast<XKeyEvent*>(key_event);
     const KeySym first = XkbKeycodeToKeysym(event.display, static_cast<KeyCode>(event.keycode), 0, 0);
     if (first == XK_KP_Enter) return {false, KEY_NONE, carriage_return};
-    if (event.state & ShiftMask) {
-        char text[8] = {};
-        KeySym shifted = NoSymbol;
-        const int n = XLookupString(&event, text, sizeof text, &shifted, nullptr);
-        if (n == 1 && is_shift_character(text[0])) return {false, KEY_NONE, static_cast<unsigned char>(text[0])};
-    }
+    // Shift, Control, Caps Lock, Alt, AltGr and the like only change other keys.
+    if (IsModifierKey(first)) return {false, KEY_SHIFT, no_char};
+    // What the layout gives for the modifiers held; control characters (Return, Tab, BackSpace,
+    // Escape, Delete, any key with Control) go by the symbol's name instead.
+    char text[8] = {};
+    KeySym produced = NoSymbol;
+    const int n = XLookupString(&event, text, sizeof text, &produced, nullptr);
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (n == 1 && c >= 0x20 && c != 0x7F) return {false, KEY_NONE, c, true};
+    // A character key that gives nothing one byte can hold (a dead accent, AltGr+E's euro sign)
+    // acts as nothing, not as the first letter of its symbol's name; with Control it keeps its name.
+    const bool character_key = (first >= 0x20 && first <= 0xFF) || (first >= 0xFE50 && first <= 0xFE8F);
+    if (character_key && !(event.state & ControlMask)) return {false, KEY_SHIFT, no_char};
     return map_key_name(XKeysymToString(first));
 }
 
