@@ -85,16 +85,9 @@ protected:
 
     // A press of the key that carries `symbol` in the loaded layout, with modifiers held.
     XKeyEvent press(KeySym symbol, unsigned modifiers) const {
-        XKeyEvent e{};
-        e.type = KeyPress;
-        e.display = display;
-        e.window = DefaultRootWindow(display);
-        e.root = e.window;
-        e.keycode = XKeysymToKeycode(display, symbol);
-        e.state = (modifiers & shift ? ShiftMask : 0) | (modifiers & caps ? LockMask : 0) |
-                  (modifiers & control ? ControlMask : 0) | (modifiers & altgr ? altgr_mask : 0);
-        e.same_screen = True;
-        return e;
+        return e2e::key_press_event(display, symbol,
+                                    (modifiers & shift ? ShiftMask : 0) | (modifiers & caps ? LockMask : 0) |
+                                        (modifiers & control ? ControlMask : 0) | (modifiers & altgr ? altgr_mask : 0));
     }
 
     e2e::XServer server;

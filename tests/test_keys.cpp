@@ -17,6 +17,7 @@
 #include "Astrelle/space_main.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
+#include "support/e2e_program.h"
 
 // Xlib last: its macros must not meet the test framework's names.
 #include <X11/Xlib.h>
@@ -359,15 +360,7 @@ protected:
         if (display_) XCloseDisplay(display_);
     }
     XKeyEvent press(KeySym symbol, bool shift) const {
-        XKeyEvent e{};
-        e.type = KeyPress;
-        e.display = display_;
-        e.window = DefaultRootWindow(display_);
-        e.root = e.window;
-        e.keycode = XKeysymToKeycode(display_, symbol);
-        e.state = shift ? ShiftMask : 0;
-        e.same_screen = True;
-        return e;
+        return e2e::key_press_event(display_, symbol, shift ? ShiftMask : 0);
     }
     Display* display_ = nullptr;
 };

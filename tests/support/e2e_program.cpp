@@ -64,6 +64,18 @@ void write_text_file(const fs::path& path, const std::string& text) {
     out << text;
 }
 
+XKeyEvent key_press_event(Display* display, KeySym symbol, unsigned state) {
+    XKeyEvent e{};
+    e.type = KeyPress;
+    e.display = display;
+    e.window = DefaultRootWindow(display);
+    e.root = e.window;
+    e.keycode = XKeysymToKeycode(display, symbol);
+    e.state = state;
+    e.same_screen = True;
+    return e;
+}
+
 std::string resolution_file_text(int width, int height, int language) {
     char values[200];
     std::snprintf(values, sizeof values, "%6d%6d%6d%6d%6d%6d%12.6f%12.6f", width, height, 32, 1, language, 1, 0.02,

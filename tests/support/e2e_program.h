@@ -19,6 +19,9 @@ namespace e2e {
 bool wait_until(const std::function<bool()>& condition, double seconds, double poll_seconds = 0.05);
 std::string read_text_file(const std::filesystem::path& path);
 void write_text_file(const std::filesystem::path& path, const std::string& text);
+// A key press event for the key that carries the symbol in the display's layout, with the
+// modifier state given (ShiftMask, LockMask, ...), on the root window: for the key mapping.
+XKeyEvent key_press_event(Display* display, KeySym symbol, unsigned state);
 // A resolution preference file asking for a window of this size (depth 32, key help on), in a
 // language (0 English, 5 Korean).
 std::string resolution_file_text(int width, int height, int language = 0);
