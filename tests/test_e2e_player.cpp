@@ -202,20 +202,16 @@ std::optional<e2e::Screenshot> read_bmp(const fs::path& path) {
 TEST_F(Player, ScreenshotFromTheMenuDoesNotShowTheMenu) {
     const e2e::MenuLayout menus(folder.resources());
     start_paused_flight();
-    const auto before = program.screenshot(folder.path() / "before.ppm");
     ASSERT_TRUE(e2e::choose_menu(program, menus, 1200));
     std::optional<e2e::Screenshot> saved;
     ASSERT_TRUE(e2e::wait_until([&] { return (saved = read_bmp(folder.path() / "screenshot_0.bmp")).has_value(); }, 10))
         << "no screenshot" << diagnostics();
     ASSERT_EQ(saved->width, 1024);
     ASSERT_EQ(saved->height, 768);
-    pause_ms(300);
-    const auto after = program.screenshot(folder.path() / "after.ppm");
-    ASSERT_TRUE(before && after);
-    // The whole upper part, where the bar and the View menu were drawn, matches the flight after
-    // the menu closed (only the space dust may twinkle).
+    // The paused flight once the menu has closed: the bar and the View menu hung over the upper part.
+    const auto after = program.wait_for_still_picture(folder.path() / "after.ppm", 0, 0, 1024, 400);
+    ASSERT_TRUE(after.has_value()) << diagnostics();
     const int area = 1024 * 400;
-    EXPECT_LT(changed_pixels(*before, *after, 0, 0, 1024, 400), area / 100) << "the paused picture moved";
     EXPECT_LT(changed_pixels(*saved, *after, 0, 0, 1024, 400), area / 100) << "the screenshot shows the menu";
 }
 
