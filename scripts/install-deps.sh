@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config g++ libx11-dev libxtst-dev libgl1-mesa-dev libglx-dev libgl1-mesa-dri
       libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-nanum libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth x11-utils x11-xkb-utils xkb-data xdotool imagemagick
+      xvfb xauth x11-utils x11-xkb-utils xkb-data xdotool imagemagick alsa-oss libasound2-plugins
       clang libclang-rt-dev)  # the libFuzzer build (fuzz/): clang and its fuzzer and sanitizer runtimes
 missing=()
 for p in "${pkgs[@]}"; do

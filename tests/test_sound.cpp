@@ -266,6 +266,13 @@ TEST_F(Sound, ClickMixesAtItsGainInterpolatedToTheOutputRate) {
     real_time += sound_duration[SOUND_CLICK];
     SND_play(SOUND_CLICK, 1, 1);
     EXPECT_EQ(mix()[6], static_cast<std::int16_t>(12000 * g));
+
+    // Leaving the flight stops the loops, not a click still sounding: it is often the very click
+    // that left.
+    real_time += sound_duration[SOUND_CLICK];
+    SND_play(SOUND_CLICK, 1, 1);
+    SND_start_loops(0);
+    EXPECT_EQ(mix()[6], static_cast<std::int16_t>(12000 * g));
 }
 
 TEST_F(Sound, LoopsWrapSeamlessly) {
@@ -424,6 +431,13 @@ TEST_F(Sound, ThreeFullScaleVoicesSaturate) {
 }
 
 TEST_F(Sound, WarningsComeOncePerBlockOrOncePerRun) {
+    // A new device set-up warns again about its fragment size: one that fails, in place of the pipe.
+    const std::string device = sound_device_path;
+    sound_device_path = "/nonexistent/dsp";
+    SND_init();
+    sound_device_path = device;
+    sound_ok = 1;
+    sound_fd = fds_[1];
     load(SOUND_AVIONICS, constant(1000, 30000));
     SND_start_loops(1);
     mix();

@@ -49,6 +49,8 @@ extern int profile_frames;
 
 // Per-pass mouse and key state (cleared at the start of every pass), and what is kept across passes.
 extern int mouse_clicked;
+// A button went down in this pass, even when a menu or a window switch has taken the click since.
+extern int mouse_pressed;
 extern int mouse_released;
 extern int mouse_held;
 extern int return_pressed;

@@ -39,6 +39,7 @@ float pulse_level = 1.0f;
 int profile_frames = 0;
 
 int mouse_clicked = 0;
+int mouse_pressed = 0;
 int mouse_released = 0;
 int mouse_held = 0;
 int return_pressed = 0;
@@ -138,6 +139,7 @@ void MACIBM_run_frame() {
     profile_mark("init");
 
     mouse_clicked = 0;
+    mouse_pressed = 0;
     mouse_released = 0;
     return_pressed = 0;
     help_text.clear();
@@ -169,7 +171,8 @@ void MACIBM_run_frame() {
         }
     }
 
-    if (mouse_clicked) SND_play(2, 1.0f, 1.0f);
+    // Every press clicks, also the ones a menu or a window switch has already taken.
+    if (mouse_pressed) SND_play(SOUND_CLICK, 1.0f, 1.0f);
     if (!drawing_enabled) return;
     profile_mark("event");
 

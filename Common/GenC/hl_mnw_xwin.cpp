@@ -172,6 +172,7 @@ void MACIBM_handle_xevent(void* xevent) {
         // once by a move away would otherwise hit whatever lies under the pointer's later place.
         if (event.xbutton.window == x_window) set_mouse_position(event.xbutton.x, event.xbutton.y);
         mouse_clicked = 1;
+        mouse_pressed = 1;
         MACIBM_handleclick(0);
         break;
     case ButtonRelease:

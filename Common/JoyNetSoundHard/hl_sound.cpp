@@ -446,7 +446,9 @@ void SND_start_loops(int on) {
         SND_play(SOUND_THRUSTERS, 1, 0);
         return;
     }
-    for (int s = 0; s < capacity::sound_slots; ++s) stop_slot(s);
+    // A click still sounding is left to finish: it is often the very click that left the flight.
+    for (int s = 0; s < capacity::sound_slots; ++s)
+        if (sound_looping[s]) stop_slot(s);
 }
 
 void SND_mix_frame() {

@@ -84,7 +84,7 @@ void SND_load_wav(int slot, const std::string& folder, const std::string& name);
 // sounding is dropped.
 void SND_play(int slot, float pitch, float volume);
 void SND_stop(int slot);
-// On: starts the two loops silent; off: stops all three slots.
+// On: starts the two loops silent; off: stops them (a click still sounding plays to its end).
 void SND_start_loops(int on);
 void SND_set_pitch_volume(int slot, float pitch, float volume);
 // Once per frame on every screen: sets the loops from the engines and the camera, then writes as

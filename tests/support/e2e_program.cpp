@@ -169,12 +169,17 @@ Program::~Program() {
     }
 }
 
+void Program::set_environment(const std::string& name, const std::string& value) {
+    environment_.emplace_back(name, value);
+}
+
 bool Program::start() {
     std::fflush(stdout);
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(folder_.path().c_str()) != 0) _exit(126);
         setenv("DISPLAY", server_.name().c_str(), 1);
+        for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
         const int out = open("program_output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {
             dup2(out, 1);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -101,6 +102,8 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    // An environment variable the program starts with (set before start).
+    void set_environment(const std::string& name, const std::string& value);
     bool start();
     pid_t pid() const { return pid_; }
     bool running();
@@ -141,6 +144,7 @@ private:
     pid_t pid_ = -1;
     std::optional<int> status_;
     int window_width_ = 1024, window_height_ = 768;
+    std::vector<std::pair<std::string, std::string>> environment_;
 };
 
 }  // namespace e2e
