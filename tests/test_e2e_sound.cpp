@@ -174,21 +174,24 @@ TEST(EndToEndSound, TheHumTheThrustersAndTheClicksReachTheDevice) {
     // Sound flows once the flight runs: a second of it before anything happens.
     ASSERT_TRUE(e2e::wait_until([&] { return frames_in(raw) > 3 * 44100; }, 60)) << diagnostics();
 
+    // Each step waits for the sound written after it, however slowly the frames come.
+    constexpr int window = 4096;
+    auto written_past = [&](std::size_t mark, std::size_t frames) {
+        return e2e::wait_until([&] { return frames_in(raw) >= mark + frames; }, 60);
+    };
     const std::size_t click_mark = frames_in(raw);
     program.click_panel(512, 384);
-    pause_ms(1500);
+    pause_ms(500);
+    ASSERT_TRUE(written_past(click_mark, 8 * window)) << diagnostics();
     const std::size_t throttle_mark = frames_in(raw);
     program.key(XK_0);  // full throttle
-    pause_ms(2500);
+    pause_ms(1000);
+    ASSERT_TRUE(written_past(throttle_mark, 12 * window)) << diagnostics();
     const std::size_t window_mark = frames_in(raw);
-    float tx = 0, ty = 0, ix = 0, iy = 0;
-    ASSERT_TRUE(menus.find(606, tx, ty, ix, iy));
-    program.move_to_panel(tx, ty);
-    pause_ms(300);
-    program.click_panel(tx, ty);
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 606));  // the sound window
+    const std::size_t chosen_mark = frames_in(raw);
     pause_ms(500);
-    program.click_panel(ix, iy);  // the sound window
-    pause_ms(1500);
+    ASSERT_TRUE(written_past(chosen_mark, 8 * window)) << diagnostics();
     const auto shot = program.screenshot(folder.path() / "sound_window.ppm");
     const std::size_t end_mark = frames_in(raw);
     program.signal(SIGTERM);
@@ -220,7 +223,6 @@ TEST(EndToEndSound, TheHumTheThrustersAndTheClicksReachTheDevice) {
     const std::vector<float> roar = rendered(sound_samples[SOUND_THRUSTERS], pitch);
 
     // The hum, in the quarter second before the click, at its full gain.
-    constexpr int window = 4096;
     ASSERT_GT(click_mark, 3u * window);
     const std::size_t hum_from = click_mark - 2 * window;
     const match h = find_phase(x, hum_from, window, hum);
@@ -244,7 +246,6 @@ TEST(EndToEndSound, TheHumTheThrustersAndTheClicksReachTheDevice) {
     EXPECT_LT(rms(rest, click_end, throttle_mark), 2.0) << "silence after the click";
 
     // The thruster loop at the throttle's pitch and level, louder than the silent loop before.
-    ASSERT_GT(window_mark, throttle_mark + 3 * window);
     const std::size_t roar_from = window_mark - 2 * window;
     const match r = find_phase(rest, roar_from, window, roar);
     EXPECT_GT(r.ncc, 0.97) << "the thruster loop at pitch " << pitch;
@@ -253,11 +254,12 @@ TEST(EndToEndSound, TheHumTheThrustersAndTheClicksReachTheDevice) {
 
     // On the sound window the loops are stopped; the click of the menu item that opened it still
     // sounds there, alone.
-    const std::size_t tail = end_mark - 2 * window;
-    EXPECT_LT(rms(x, tail, end_mark), 0.5) << "the loops stopped";
-    const match w = find_in(x, window_mark, tail, click);
+    const match w = find_in(x, window_mark, end_mark, click);
     EXPECT_GT(w.ncc, 0.99) << "the menu click alone";
     EXPECT_NEAR(w.scale, gain, 0.05 * gain);
+    const std::size_t menu_click_end = static_cast<std::size_t>(std::max(0L, w.at)) + click.size();
+    ASSERT_LT(menu_click_end + window, end_mark);
+    EXPECT_LT(rms(x, menu_click_end, end_mark), 0.5) << "the loops stopped";
 }
 
 }  // namespace
