@@ -171,27 +171,23 @@ TEST(EndToEndSound, TheHumTheThrustersAndTheClicksReachTheDevice) {
     ASSERT_TRUE(program.wait_for_window(10).has_value());
     pause_ms(500);
     program.key(XK_Return);  // the start-up notice
-    // Sound flows once the flight runs: a second of it before anything happens.
-    ASSERT_TRUE(e2e::wait_until([&] { return frames_in(raw) > 3 * 44100; }, 60)) << diagnostics();
-
-    // Each step waits for the sound written after it, however slowly the frames come.
+    // Each step waits for the sound written after it, however slowly the frames come, and no
+    // longer: the enemy warship flies and fires, and a destroyed ship's notice would stop the flight.
     constexpr int window = 4096;
     auto written_past = [&](std::size_t mark, std::size_t frames) {
         return e2e::wait_until([&] { return frames_in(raw) >= mark + frames; }, 60);
     };
+    ASSERT_TRUE(written_past(0, 4 * window)) << diagnostics();
     const std::size_t click_mark = frames_in(raw);
     program.click_panel(512, 384);
-    pause_ms(500);
-    ASSERT_TRUE(written_past(click_mark, 8 * window)) << diagnostics();
+    ASSERT_TRUE(written_past(click_mark, 4 * window)) << diagnostics();
     const std::size_t throttle_mark = frames_in(raw);
     program.key(XK_0);  // full throttle
-    pause_ms(1000);
-    ASSERT_TRUE(written_past(throttle_mark, 12 * window)) << diagnostics();
+    ASSERT_TRUE(written_past(throttle_mark, 6 * window)) << diagnostics();
     const std::size_t window_mark = frames_in(raw);
     ASSERT_TRUE(e2e::choose_menu(program, menus, 606));  // the sound window
     const std::size_t chosen_mark = frames_in(raw);
-    pause_ms(500);
-    ASSERT_TRUE(written_past(chosen_mark, 8 * window)) << diagnostics();
+    ASSERT_TRUE(written_past(chosen_mark, 4 * window)) << diagnostics();
     const auto shot = program.screenshot(folder.path() / "sound_window.ppm");
     const std::size_t end_mark = frames_in(raw);
     program.signal(SIGTERM);
@@ -223,7 +219,7 @@ TEST(EndToEndSound, TheHumTheThrustersAndTheClicksReachTheDevice) {
     const std::vector<float> roar = rendered(sound_samples[SOUND_THRUSTERS], pitch);
 
     // The hum, in the quarter second before the click, at its full gain.
-    ASSERT_GT(click_mark, 3u * window);
+    ASSERT_GE(click_mark, 4u * window);
     const std::size_t hum_from = click_mark - 2 * window;
     const match h = find_phase(x, hum_from, window, hum);
     EXPECT_GT(h.ncc, 0.99) << "the avionics hum";
