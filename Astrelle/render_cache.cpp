@@ -202,10 +202,10 @@ planet_entry planet_cache;
 // Object meshes: index lists by mesh shape and level of detail, built on first use.
 
 constexpr int detail_levels = 3;  // column and ring strides 1, 2, 4
-struct shape_key_hash {
+struct shape_index_table {
     std::array<std::vector<GLushort>, mesh_ring_max * mesh_col_max * detail_levels> indices;
 };
-shape_key_hash shape_indices;
+shape_index_table shape_indices;
 
 // (col, ring) texture coordinates: a ring's t is its index, which the repeating texture wraps to
 // the 0..1 that each strip spans.
@@ -254,6 +254,22 @@ const std::vector<GLushort>& strip_indices(int rows, int cols, int level) {
         }
     }
     return v;
+}
+
+// The cap at one pole: the pole point, then the kept columns of its ring, in the order that
+// makes the cap face outwards (descending at the first pole, ascending at the second).
+void pole_fan(const WorldObject& o, int pole, int ring, const int* col, int nc, bool descending) {
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2fv(o.pole_texcoord[pole]);
+    glNormal3fv(o.pole_normal[pole]);
+    glVertex3fv(o.pole_vertex[pole]);
+    for (int k = 0; k < nc; ++k) {
+        const int j = col[descending ? nc - 1 - k : k];
+        glTexCoord2fv(o.mesh_texcoord[ring][j]);
+        glNormal3fv(o.mesh_normal[ring][j]);
+        glVertex3fv(o.mesh_vertex[ring][j]);
+    }
+    glEnd();
 }
 
 }  // namespace
@@ -460,28 +476,8 @@ void draw_object_mesh_arrays(int object, float pixels) {
     // The pole caps keep their own texture coordinates.
     std::array<int, mesh_col_max> col{};
     const int nc = kept(cols, stride, col);
-    glBegin(GL_TRIANGLE_FAN);
-    glTexCoord2fv(o.pole_texcoord[0]);
-    glNormal3fv(o.pole_normal[0]);
-    glVertex3fv(o.pole_vertex[0]);
-    for (int c = nc - 1; c >= 0; --c) {
-        const int j = col[static_cast<std::size_t>(c)];
-        glTexCoord2fv(o.mesh_texcoord[0][j]);
-        glNormal3fv(o.mesh_normal[0][j]);
-        glVertex3fv(o.mesh_vertex[0][j]);
-    }
-    glEnd();
-    glBegin(GL_TRIANGLE_FAN);
-    glTexCoord2fv(o.pole_texcoord[1]);
-    glNormal3fv(o.pole_normal[1]);
-    glVertex3fv(o.pole_vertex[1]);
-    for (int c = 0; c < nc; ++c) {
-        const int j = col[static_cast<std::size_t>(c)];
-        glTexCoord2fv(o.mesh_texcoord[rows][j]);
-        glNormal3fv(o.mesh_normal[rows][j]);
-        glVertex3fv(o.mesh_vertex[rows][j]);
-    }
-    glEnd();
+    pole_fan(o, 0, 0, col.data(), nc, true);
+    pole_fan(o, 1, rows, col.data(), nc, false);
 }
 
 void reset_render_cache() {

@@ -161,7 +161,9 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
             10, 0.3);
     };
     ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
-    if (!page_shown()) ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
+    if (!page_shown()) {
+        ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
+    }
     ASSERT_TRUE(page_shown()) << "the data-output window did not open" << diagnostics(program);
     // Return closes the window; the flight goes on.
     program.key(XK_Return);
