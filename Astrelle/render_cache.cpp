@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Astrelle/init_world.h"
+#include "Astrelle/model_batch.h"
 #include "Astrelle/ship_design.h"
 #include "Common/GenC/capacities.h"
 #include "Common/Graph/hl_graph_state.h"
@@ -68,14 +70,11 @@ bool same_key(const ShipDesign& d, const geometry_key& k) {
            std::memcmp(k.parts.data(), base + offsetof(ShipDesign, part_type), k.parts.size()) == 0;
 }
 
-// One display list covering a run of static items (or one piece), and the texture-bind cache it
-// leaves behind.
+// The compiled batches of a run of static items (or of one piece).
 struct list_run {
-    GLuint list = 0;
+    model_piece piece;
     int first = 0;  // first plan item of the run
     int last = 0;   // one past the last
-    std::array<int, 4> bound_after{};
-    int units_after = 1;
 };
 
 constexpr int levels = 3;
@@ -107,10 +106,8 @@ void drop_lists(ship_entry& e) {
     const bool ours = e.valid && e.context == glXGetCurrentContext();
     for (level_lists& l : e.level) {
         if (ours) {
-            for (const list_run& r : l.runs)
-                if (r.list && glIsList(r.list)) glDeleteLists(r.list, 1);
-            for (const list_run& r : l.pieces)
-                if (r.list && glIsList(r.list)) glDeleteLists(r.list, 1);
+            for (list_run& r : l.runs) model_piece_release(r.piece);
+            for (list_run& r : l.pieces) model_piece_release(r.piece);
         }
         l = level_lists{};
     }
@@ -121,9 +118,10 @@ void drop_lists(ship_entry& e) {
 bool context_holds(const ship_entry& e) {
     if (!e.valid || e.context != glXGetCurrentContext()) return false;
     for (const level_lists& l : e.level) {
-        if (!l.runs.empty()) return glIsList(l.runs.front().list);
+        for (const list_run& r : l.runs)
+            if (!r.piece.batches.empty()) return model_piece_alive(r.piece);
         for (const list_run& r : l.pieces)
-            if (r.list) return glIsList(r.list);
+            if (!r.piece.batches.empty()) return model_piece_alive(r.piece);
     }
     return true;
 }
@@ -159,32 +157,26 @@ ship_entry& checked_entry(int slot) {
     return e;
 }
 
-// Every list starts from one state, so that a list compiled against it replays the same way: the
-// state switch records only changes from what it finds.
-void canonical_state() {
-    set_gl_state(0, 1, 2, 4, 8, 10);
-    bound_texture = {-1, -1, -1, -1};
-}
+// Every recording starts from one state, so that what is drawn before the first state call
+// looks the same whenever the piece is compiled.
+void canonical_state() { set_gl_state(0, 1, 2, 4, 8, 10); }
 
-void replay(const list_run& run) {
-    canonical_state();
-    glCallList(run.list);
-    bound_texture = run.bound_after;
-    tex_units_in_use = run.units_after;
-}
+void replay(const list_run& run) { model_piece_draw(run.piece); }
 
-// Compiles (and draws) one list with `draw`; a driver out of list names just draws.
+// Records `draw` into the run's batches and draws them. Without list names to compile into it
+// draws directly (and will try again next time).
 template <typename F>
-list_run compile(F&& draw) {
-    list_run run;
-    run.list = glGenLists(1);
+void compile(list_run& run, F&& draw) {
     canonical_state();
-    if (run.list) glNewList(run.list, GL_COMPILE_AND_EXECUTE);
+    model_record_start();
     draw();
-    if (run.list) glEndList();
-    run.bound_after = bound_texture;
-    run.units_after = tex_units_in_use;
-    return run;
+    model_record_compile(run.piece);
+    if (run.piece.built) {
+        model_piece_draw(run.piece);
+        return;
+    }
+    canonical_state();
+    draw();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -202,6 +194,8 @@ planet_entry planet_cache;
 // Object meshes: index lists by mesh shape and level of detail, built on first use.
 
 constexpr int detail_levels = 3;  // column and ring strides 1, 2, 4
+// The fewest columns and rings a mesh is thinned to.
+constexpr int min_lod_columns = 8, min_lod_rings = 4;
 struct shape_index_table {
     std::array<std::vector<GLushort>, mesh_ring_max * mesh_col_max * detail_levels> indices;
 };
@@ -357,8 +351,7 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
     } end;
     level_lists& l = entry.level[static_cast<std::size_t>(level)];
     if (!l.built || l.item_count != count) {
-        for (const list_run& r : l.runs)
-            if (glIsList(r.list)) glDeleteLists(r.list, 1);
+        for (list_run& r : l.runs) model_piece_release(r.piece);
         l.runs.clear();
         l.built = true;
         l.item_count = count;
@@ -370,16 +363,15 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
                 ++i;
                 continue;
             }
-            const int first = i;
-            list_run run = compile([&] {
-                while (i < count && !items[i].dynamic) {
-                    draw_item(slot, items[i].kind, items[i].index, items[i].axis);
-                    ++i;
-                }
-            });
-            run.first = first;
+            list_run run;
+            run.first = i;
             run.last = i;
-            if (run.list) l.runs.push_back(run);
+            while (run.last < count && !items[run.last].dynamic) ++run.last;
+            compile(run, [&] {
+                for (int k = run.first; k < run.last; ++k) draw_item(slot, items[k].kind, items[k].index, items[k].axis);
+            });
+            i = run.last;
+            if (run.piece.built) l.runs.push_back(std::move(run));
         }
         return;
     }
@@ -397,26 +389,30 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
     }
 }
 
-void draw_piece_cached(int slot, int level, int part, int piece, piece_fn draw) {
+const model_piece* cached_piece(int slot, int level, int part, int piece, piece_fn draw) {
     if (slot < 0 || slot >= capacity::ships || part < 0 || part >= capacity::parts || piece < 0 ||
-        piece >= pieces_per_part) {
-        draw(slot, part);
-        return;
-    }
-    if (!rendering_to_pixels()) {
-        draw(slot, part);
-        return;
-    }
+        piece >= pieces_per_part || !rendering_to_pixels())
+        return nullptr;
     level = std::clamp(level, 0, levels - 1);
     ship_entry& entry = (drawing_slot == slot && drawing_entry) ? *drawing_entry : checked_entry(slot);
     level_lists& l = entry.level[static_cast<std::size_t>(level)];
     if (l.pieces.empty()) l.pieces.resize(static_cast<std::size_t>(capacity::parts * pieces_per_part));
     list_run& run = l.pieces[static_cast<std::size_t>(part * pieces_per_part + piece)];
-    if (run.list) {
-        replay(run);
+    if (!run.piece.built) {
+        canonical_state();
+        model_record_start();
+        draw(slot, part);
+        model_record_compile(run.piece);
+    }
+    return run.piece.built ? &run.piece : nullptr;
+}
+
+void draw_piece_cached(int slot, int level, int part, int piece, piece_fn draw) {
+    if (const model_piece* p = cached_piece(slot, level, part, piece, draw)) {
+        model_piece_draw(*p);
         return;
     }
-    run = compile([&] { draw(slot, part); });
+    draw(slot, part);
 }
 
 void invalidate_ship_cache() {
@@ -459,6 +455,9 @@ void draw_object_mesh_arrays(int object, float pixels) {
     int level = 0;
     if (pixels < 6) level = 2;
     else if (pixels < 16) level = 1;
+    // A coarse rock (a small one has three columns) keeps its outline: thinned further it would
+    // fold into a sliver.
+    while (level > 0 && ((cols >> level) < min_lod_columns || (rows >> level) < min_lod_rings)) --level;
     const int stride = 1 << level;
 
     const std::vector<GLushort>& idx = strip_indices(rows, cols, level);
@@ -478,6 +477,12 @@ void draw_object_mesh_arrays(int object, float pixels) {
     const int nc = kept(cols, stride, col);
     pole_fan(o, 0, 0, col.data(), nc, true);
     pole_fan(o, 1, rows, col.data(), nc, false);
+}
+
+void keep_draw_buffers_in_heap() {
+    // Blocks up to 32 MB come from the heap, and up to 64 MB of freed heap stays with the process.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 void reset_render_cache() {

@@ -39,6 +39,10 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
 // draw_ship_cached (never while a run compiles).
 using piece_fn = void (*)(int slot, int part);
 void draw_piece_cached(int slot, int level, int part, int piece, piece_fn draw);
+// The compiled piece itself (compiled now if need be, drawing nothing), for drawing it at several
+// places a batch at a time; null where it cannot be cached (the caller then draws directly).
+struct model_piece;
+const model_piece* cached_piece(int slot, int level, int part, int piece, piece_fn draw);
 // Drops every cached ship list.
 void invalidate_ship_cache();
 
@@ -50,6 +54,10 @@ void draw_planet_cached(void (*draw_mesh)());
 // Draws the mesh of object `object` from its own arrays, at a level of detail fitting `pixels`,
 // its projected radius.
 void draw_object_mesh_arrays(int object, float pixels);
+
+// The software renderer allocates and frees a buffer the size of each batch on every draw; kept
+// in the heap (not mapped afresh and faulted in each time) they cost nothing. Call once at start.
+void keep_draw_buffers_in_heap();
 
 // Drops every list (a new OpenGL context was made current).
 void reset_render_cache();

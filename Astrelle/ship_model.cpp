@@ -1,5 +1,6 @@
 // Primitives of the ship model. The program runs with clockwise front faces and back faces culled:
 // every strip and cap below lists its vertices so that its outside is the front.
+#include "Astrelle/model_batch.h"
 #include "Astrelle/ship_model.h"
 
 #include <GL/gl.h>
@@ -24,44 +25,44 @@ constexpr float rib_step = 30.0f;
 float sin_deg(int a) { return sin_table[static_cast<std::size_t>(a)]; }
 float cos_deg(int a) { return cos_table[static_cast<std::size_t>(a)]; }
 
-void opaque_state() { set_gl_state(0, 1, 2, 4, 8, 10); }
-void blend_state() { set_gl_state(0, 1, 2, 5, 8, 10); }
+void opaque_state() { model_state(0, 1, 2, 4, 8, 10); }
+void blend_state() { model_state(0, 1, 2, 5, 8, 10); }
 
 // A square-section bar running along axis `a` from `start` to `end` (coordinates on that axis),
 // centred on (cb, cc) on axes b and c; b x c must point against the bar's direction so that the
 // faces come out clockwise seen from outside.
 void square_bar(int a, int b, int c, float start, float end, float cb, float cc, float h, float s_end) {
     static constexpr float corner[5][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-    glBegin(GL_QUAD_STRIP);
+    model_begin(GL_QUAD_STRIP);
     for (int i = 0; i < 5; ++i) {
         float n[3] = {0, 0, 0};
         n[b] = 0.707f * corner[i][0];
         n[c] = 0.707f * corner[i][1];
-        glNormal3fv(n);
+        model_normal(n);
         float v[3];
         v[b] = cb + h * corner[i][0];
         v[c] = cc + h * corner[i][1];
         v[a] = start;
-        glTexCoord2f(0, static_cast<float>(i));
-        glVertex3fv(v);
+        model_tex_coord(0, static_cast<float>(i));
+        model_vertex(v);
         v[a] = end;
-        glTexCoord2f(s_end, static_cast<float>(i));
-        glVertex3fv(v);
+        model_tex_coord(s_end, static_cast<float>(i));
+        model_vertex(v);
     }
-    glEnd();
+    model_end();
 }
 
-void cap_texcoord(int a) { glTexCoord2f(0.5f * sin_deg(a) + 0.5f, 0.5f * cos_deg(a) + 0.5f); }
+void cap_texcoord(int a) { model_tex_coord(0.5f * sin_deg(a) + 0.5f, 0.5f * cos_deg(a) + 0.5f); }
 
 // A flat polygon of radius rho at z, its angles ascending or descending.
 void cap_polygon(float rho, float z, bool ascending) {
-    glBegin(GL_POLYGON);
+    model_begin(GL_POLYGON);
     for (int i = 0; i <= 12; ++i) {
         const int a = ascending ? i * 30 : 360 - i * 30;
         cap_texcoord(a);
-        glVertex3f(rho * sin_deg(a), -rho * cos_deg(a), z);
+        model_vertex(rho * sin_deg(a), -rho * cos_deg(a), z);
     }
-    glEnd();
+    model_end();
 }
 
 // One tapered end section of a taper cylinder: from (z0, rho0) to (z1, rho1).
@@ -69,19 +70,19 @@ void taper_section(float z0, float rho0, float t0, float z1, float rho1, float t
     const float dz = z1 - z0;
     const float dr = rho0 - rho1;
     const float d = std::sqrt(dz * dz + dr * dr);
-    glBegin(GL_QUAD_STRIP);
+    model_begin(GL_QUAD_STRIP);
     for (int a = 0; a <= 360; a += 30) {
         const float s = sin_deg(a);
         const float c = cos_deg(a);
         // A section of no length and no radius change has no slope: take the radial normal.
-        if (d > 0 && std::isfinite(d)) glNormal3f(dz / d * s, -dz / d * c, dr / d);
-        else glNormal3f(s, -c, 0);
-        glTexCoord2f(a / 30.0f, t0);
-        glVertex3f(rho0 * s, -rho0 * c, z0);
-        glTexCoord2f(a / 30.0f, t1);
-        glVertex3f(rho1 * s, -rho1 * c, z1);
+        if (d > 0 && std::isfinite(d)) model_normal(dz / d * s, -dz / d * c, dr / d);
+        else model_normal(s, -c, 0);
+        model_tex_coord(a / 30.0f, t0);
+        model_vertex(rho0 * s, -rho0 * c, z0);
+        model_tex_coord(a / 30.0f, t1);
+        model_vertex(rho1 * s, -rho1 * c, z1);
     }
-    glEnd();
+    model_end();
 }
 
 // Polar angles of the dome bands: 18, 36, 54, 72, 90 degrees.
@@ -102,15 +103,15 @@ void draw_girder_beam(float x1, float y1, float z1, float x2, float y2, float z2
     const float s_end = (z1 - z2) / repeat;
     static constexpr float corner[5][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     const float h = half_width;
-    glBegin(GL_QUAD_STRIP);
+    model_begin(GL_QUAD_STRIP);
     for (int i = 0; i < 5; ++i) {
-        glNormal3f(0.707f * corner[i][0], 0.707f * corner[i][1], 0);
-        glTexCoord2f(0, static_cast<float>(i));
-        glVertex3f(x1 + h * corner[i][0], y1 + h * corner[i][1], z1);
-        glTexCoord2f(s_end, static_cast<float>(i));
-        glVertex3f(x2 + h * corner[i][0], y2 + h * corner[i][1], z2);
+        model_normal(0.707f * corner[i][0], 0.707f * corner[i][1], 0);
+        model_tex_coord(0, static_cast<float>(i));
+        model_vertex(x1 + h * corner[i][0], y1 + h * corner[i][1], z1);
+        model_tex_coord(s_end, static_cast<float>(i));
+        model_vertex(x2 + h * corner[i][0], y2 + h * corner[i][1], z2);
     }
-    glEnd();
+    model_end();
 }
 
 void draw_tunnel_section(float cx, float cy, float z, float s, float t) {
@@ -122,13 +123,13 @@ void draw_tunnel_section(float cx, float cy, float z, float s, float t) {
 }
 
 void draw_single_girder(float semi_length, float half_width) {
-    OGL_bind_tex(TEX_GIRDER, 0);
+    model_bind_tex(TEX_GIRDER);
     draw_girder_beam(0, 0, semi_length, 0, 0, -semi_length, 4 * half_width, half_width);
 }
 
 void draw_full_girder(float L, float S, float r, int tunnel, int girders) {
     if (girders) {
-        OGL_bind_tex(TEX_GIRDER, 0);
+        model_bind_tex(TEX_GIRDER);
         static constexpr float corner[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
         for (const auto& c : corner) draw_girder_beam(c[0] * S, c[1] * S, L, c[0] * S, c[1] * S, -L, S, r);
         const int m = girder_frame_intervals(L, S);
@@ -138,23 +139,23 @@ void draw_full_girder(float L, float S, float r, int tunnel, int girders) {
             unit_constants[unit::pi] > 0 ? 2 * unit_constants[unit::pi] * tunnel_radius / 8
                                          : 2 * 3.14159265f * tunnel_radius / 8;
         blend_state();
-        OGL_bind_tex(TEX_TUNNEL, 0);
-        glBegin(GL_QUAD_STRIP);
+        model_bind_tex(TEX_TUNNEL);
+        model_begin(GL_QUAD_STRIP);
         for (int a = 0; a <= 360; a += 45) {
-            glNormal3f(sin_deg(a), cos_deg(a), 0);
-            glTexCoord2f(0, a / 45.0f);
-            glVertex3f(tunnel_radius * sin_deg(a), tunnel_radius * cos_deg(a), L);
-            glTexCoord2f(2 * L / face_length, a / 45.0f);
-            glVertex3f(tunnel_radius * sin_deg(a), tunnel_radius * cos_deg(a), -L);
+            model_normal(sin_deg(a), cos_deg(a), 0);
+            model_tex_coord(0, a / 45.0f);
+            model_vertex(tunnel_radius * sin_deg(a), tunnel_radius * cos_deg(a), L);
+            model_tex_coord(2 * L / face_length, a / 45.0f);
+            model_vertex(tunnel_radius * sin_deg(a), tunnel_radius * cos_deg(a), -L);
         }
-        glEnd();
+        model_end();
         opaque_state();
     }
 }
 
 void draw_octo_body(float W, float H, float Lz, float lon, float lat, int dock, int texture) {
-    OGL_bind_tex(texture, 0);
-    glShadeModel(GL_FLAT);
+    model_bind_tex(texture);
+    model_shade(GL_FLAT);
     const float u = dock ? 0.95f : 0.5f;
     static constexpr float shape[9][2] = {{-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}, {1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}};
     struct ring {
@@ -178,7 +179,7 @@ void draw_octo_body(float W, float H, float Lz, float lon, float lat, int dock, 
             const float repeats = (r1.z - r0.z) / W;
             n = repeats >= 1 ? static_cast<int>(std::min(repeats, 1.0e6f)) : 1;
         }
-        glBegin(GL_QUAD_STRIP);
+        model_begin(GL_QUAD_STRIP);
         for (int k = 0; k < 9; ++k) {
             // The face between corners k - 1 and k takes its flat normal from the pair that closes it.
             const int face = k == 0 ? 0 : k - 1;
@@ -195,108 +196,108 @@ void draw_octo_body(float W, float H, float Lz, float lon, float lat, int dock, 
             } else {
                 nrm[0] = 0, nrm[1] = 1, nrm[2] = 0;
             }
-            glNormal3fv(nrm);
+            model_normal(nrm);
             float p[3];
             corner(r1, k, p);
-            glTexCoord2f(static_cast<float>(n), static_cast<float>(k));
-            glVertex3fv(p);
+            model_tex_coord(static_cast<float>(n), static_cast<float>(k));
+            model_vertex(p);
             corner(r0, k, p);
-            glTexCoord2f(0, static_cast<float>(k));
-            glVertex3fv(p);
+            model_tex_coord(0, static_cast<float>(k));
+            model_vertex(p);
         }
-        glEnd();
+        model_end();
     }
-    OGL_bind_tex(TEX_BODY_END, 0);
+    model_bind_tex(TEX_BODY_END);
     auto cap = [&](const ring& g, bool reverse, float nz) {
-        glNormal3f(0, 0, nz);
-        glBegin(GL_POLYGON);
+        model_normal(0, 0, nz);
+        model_begin(GL_POLYGON);
         for (int i = 0; i < 9; ++i) {
             const int k = reverse ? 8 - i : i;
             float p[3];
             corner(g, k, p);
-            glTexCoord2f(g.x > 0 ? p[0] / g.x : 0, g.y > 0 ? p[1] / g.y : 0);
-            glVertex3fv(p);
+            model_tex_coord(g.x > 0 ? p[0] / g.x : 0, g.y > 0 ? p[1] / g.y : 0);
+            model_vertex(p);
         }
-        glEnd();
+        model_end();
     };
     cap(rings[0], true, -1);
     cap(rings[last_ring], false, 1);
-    glShadeModel(GL_SMOOTH);
+    model_shade(GL_SMOOTH);
 }
 
 void draw_cylinder(float L, float r, int caps, int side, int minus, int plus) {
-    OGL_bind_tex(side, 0);
-    glBegin(GL_QUAD_STRIP);
+    model_bind_tex(side);
+    model_begin(GL_QUAD_STRIP);
     for (int a = 0; a <= 360; a += 30) {
-        glNormal3f(sin_deg(a), -cos_deg(a), 0);
-        glTexCoord2f(0, a / 30.0f);
-        glVertex3f(r * sin_deg(a), -r * cos_deg(a), -L);
-        glTexCoord2f(1, a / 30.0f);
-        glVertex3f(r * sin_deg(a), -r * cos_deg(a), L);
+        model_normal(sin_deg(a), -cos_deg(a), 0);
+        model_tex_coord(0, a / 30.0f);
+        model_vertex(r * sin_deg(a), -r * cos_deg(a), -L);
+        model_tex_coord(1, a / 30.0f);
+        model_vertex(r * sin_deg(a), -r * cos_deg(a), L);
     }
-    glEnd();
+    model_end();
     if (caps) {
-        OGL_bind_tex(minus, 0);
-        glNormal3f(0, 0, -1);
+        model_bind_tex(minus);
+        model_normal(0, 0, -1);
         cap_polygon(r, -L, true);
-        OGL_bind_tex(plus, 0);
-        glNormal3f(0, 0, 1);
+        model_bind_tex(plus);
+        model_normal(0, 0, 1);
         cap_polygon(r, L, false);
     }
 }
 
 void draw_taper_cylinder(float L, float r, float lon, float lat, int clear, int e, int m, int g, int h) {
-    OGL_bind_tex(e, 0);
+    model_bind_tex(e);
     taper_section(-L, r * lat, 0, -L * lon, r, 0.25f);
     taper_section(L * lon, r, 0.75f, L, r * lat, 1);
-    OGL_bind_tex(g, 0);
-    glNormal3f(0, 0, 1);
+    model_bind_tex(g);
+    model_normal(0, 0, 1);
     cap_polygon(r * lat, L, false);
     if (clear) cap_polygon(r, -L * lon, false);
-    OGL_bind_tex(h, 0);
-    glNormal3f(0, 0, -1);
+    model_bind_tex(h);
+    model_normal(0, 0, -1);
     cap_polygon(r * lat, -L, true);
     if (clear) cap_polygon(r, L * lon, true);
     if (clear) {
-        glDisable(GL_CULL_FACE);
+        model_cull_face(false);
         blend_state();
         draw_cylinder(L * lon, r, 0, m, m, m);
         opaque_state();
-        glEnable(GL_CULL_FACE);
+        model_cull_face(true);
     } else {
         draw_cylinder(L * lon, r, 0, m, m, m);
     }
 }
 
 void draw_semi_sphere(float R, int texture) {
-    OGL_bind_tex(texture, 0);
+    model_bind_tex(texture);
     for (int j = 0; j < 4; ++j) {
         const int f0 = dome_angle(j);
         const int f1 = dome_angle(j + 1);
-        glBegin(GL_QUAD_STRIP);
+        model_begin(GL_QUAD_STRIP);
         for (int a = 0; a <= 360; a += 30) {
             const float n0[3] = {sin_deg(f0) * sin_deg(a), sin_deg(f0) * cos_deg(a), cos_deg(f0)};
             const float n1[3] = {sin_deg(f1) * sin_deg(a), sin_deg(f1) * cos_deg(a), cos_deg(f1)};
-            glTexCoord2f(0, a / 90.0f);
-            glNormal3fv(n0);
-            glVertex3f(R * n0[0], R * n0[1], R * n0[2]);
-            glTexCoord2f(1, a / 90.0f);
-            glNormal3fv(n1);
-            glVertex3f(R * n1[0], R * n1[1], R * n1[2]);
+            model_tex_coord(0, a / 90.0f);
+            model_normal(n0);
+            model_vertex(R * n0[0], R * n0[1], R * n0[2]);
+            model_tex_coord(1, a / 90.0f);
+            model_normal(n1);
+            model_vertex(R * n1[0], R * n1[1], R * n1[2]);
         }
-        glEnd();
+        model_end();
         if (j == 0) {
-            glBegin(GL_TRIANGLE_FAN);
-            glTexCoord2f(0.5f, 0.5f);
-            glNormal3f(0, 0, 1);
-            glVertex3f(0, 0, R * cos_deg(f0));
+            model_begin(GL_TRIANGLE_FAN);
+            model_tex_coord(0.5f, 0.5f);
+            model_normal(0, 0, 1);
+            model_vertex(0, 0, R * cos_deg(f0));
             for (int a = 0; a <= 360; a += 30) {
                 const float n0[3] = {sin_deg(f0) * sin_deg(a), sin_deg(f0) * cos_deg(a), cos_deg(f0)};
                 cap_texcoord(a);
-                glNormal3fv(n0);
-                glVertex3f(R * n0[0], R * n0[1], R * n0[2]);
+                model_normal(n0);
+                model_vertex(R * n0[0], R * n0[1], R * n0[2]);
             }
-            glEnd();
+            model_end();
         }
     }
 }
@@ -307,27 +308,27 @@ void draw_bridge(float semi_length, float radius, float lon_taper, float lat_tap
 }
 
 void draw_wing(float W, float H, float Lz, int texture) {
-    OGL_bind_tex(texture, 0);
+    model_bind_tex(texture);
     static constexpr float corner[5][2] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     static constexpr float wall_normal[4][3] = {{-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 0, 1}};
     // Four flat walls, each with its own normal on all four corners: lit evenly, however a
     // display list or the driver splits the quads.
-    glBegin(GL_QUADS);
+    model_begin(GL_QUADS);
     for (int i = 0; i < 4; ++i) {
-        glNormal3fv(wall_normal[i]);
+        model_normal(wall_normal[i]);
         const float x0 = corner[i][0] * W, z0 = corner[i][1] * Lz;
         const float x1 = corner[i + 1][0] * W, z1 = corner[i + 1][1] * Lz;
         const float t0 = static_cast<float>(i), t1 = static_cast<float>(i + 1);
-        glTexCoord2f(0, t0);
-        glVertex3f(x0, H, z0);
-        glTexCoord2f(1, t0);
-        glVertex3f(x0, 0, z0);
-        glTexCoord2f(1, t1);
-        glVertex3f(x1, 0, z1);
-        glTexCoord2f(0, t1);
-        glVertex3f(x1, H, z1);
+        model_tex_coord(0, t0);
+        model_vertex(x0, H, z0);
+        model_tex_coord(1, t0);
+        model_vertex(x0, 0, z0);
+        model_tex_coord(1, t1);
+        model_vertex(x1, 0, z1);
+        model_tex_coord(0, t1);
+        model_vertex(x1, H, z1);
     }
-    glEnd();
+    model_end();
 }
 
 void draw_atlas_card(float x, float y, float z, int cell) {
@@ -340,8 +341,8 @@ void draw_atlas_card(float x, float y, float z, int cell) {
     const float t1 = t0 + 0.12f;
     const float st[4][2] = {{s0, t0}, {s0, t1}, {s1, t1}, {s1, t0}};
     for (int i = 0; i < 8; ++i) {
-        glTexCoord2f(st[i % 4][0], st[i % 4][1]);
-        glVertex3f(card[i][0] + x, card[i][1] + y, card[i][2] + z);
+        model_tex_coord(st[i % 4][0], st[i % 4][1]);
+        model_vertex(card[i][0] + x, card[i][1] + y, card[i][2] + z);
     }
 }
 
@@ -349,45 +350,45 @@ float model_detail_pixels_per_metre = std::numeric_limits<float>::infinity();
 
 void draw_biodome(float R, int pass) {
     if (pass == 0) {
-        glDisable(GL_CULL_FACE);
+        model_cull_face(false);
         blend_state();
-        glPushMatrix();
-        glRotatef(180, 0, -1, 0);
+        model_push();
+        model_rotate(180, 0, -1, 0);
         draw_semi_sphere(R, TEX_BIODOME);
-        glPopMatrix();
-        glEnable(GL_CULL_FACE);
+        model_pop();
+        model_cull_face(true);
         opaque_state();
         return;
     }
-    glPushMatrix();
-    glTranslatef(0, 0, 0.02f * R);
+    model_push();
+    model_translate(0, 0, 0.02f * R);
     draw_taper_cylinder(0.02f * R, R / 0.996f, 0.5f, 0.996f, 0, TEX_BODY_END, TEX_BODY_END, TEX_BODY_END,
                         TEX_BIOFLOOR);
-    glPopMatrix();
+    model_pop();
 
     // Trees and ribs of a dome a few pixels across would only flicker: such a dome shows its floor
     // and glass.
     if (R * model_detail_pixels_per_metre < 6) return;
 
-    OGL_bind_tex(TEX_TREES, 0);
-    glDisable(GL_CULL_FACE);
-    set_gl_state(0, 1, 2, 6, 8, 10);
-    glPushMatrix();
-    glRotatef(-90, 1, 0, 0);
-    glNormal3f(0, 1, 0);
-    glBegin(GL_QUADS);
+    model_bind_tex(TEX_TREES);
+    model_cull_face(false);
+    model_state(0, 1, 2, 6, 8, 10);
+    model_push();
+    model_rotate(-90, 1, 0, 0);
+    model_normal(0, 1, 0);
+    model_begin(GL_QUADS);
     for (int i = 0; i < 250; ++i) {
         const float q1 = random_table[static_cast<std::size_t>(i % capacity::random_numbers)];
         const float q2 = random_table[static_cast<std::size_t>((2 * i) % capacity::random_numbers)];
         const float q3 = random_table[static_cast<std::size_t>((3 * i) % capacity::random_numbers)];
         draw_atlas_card(-0.7f * R + 1.4f * R * q1, 0, -0.7f * R + 1.4f * R * q2, static_cast<int>(7 * q3));
     }
-    glEnd();
-    glEnable(GL_CULL_FACE);
+    model_end();
+    model_cull_face(true);
     opaque_state();
-    glPopMatrix();
+    model_pop();
 
-    OGL_bind_tex(TEX_GIRDER, 0);
+    model_bind_tex(TEX_GIRDER);
     const float half = 0.004f * R;
     static const float s15 = std::sin(15.0f * 3.14159265f / 180);
     static const float c15 = std::cos(15.0f * 3.14159265f / 180);
@@ -398,21 +399,21 @@ void draw_biodome(float R, int pass) {
         const float rho0 = R * sin_deg(f0), z0 = -R * cos_deg(f0);
         const float rho1 = R * sin_deg(f1), z1 = -R * cos_deg(f1);
         for (int a = rib_start; a < 360; a += 30) {
-            glPushMatrix();
-            glTranslatef(c15 * rho0 * sin_deg(a), c15 * rho0 * cos_deg(a), z0);
-            glRotatef(90, 0, 1, 0);
-            glRotatef(static_cast<float>(a), 1, 0, 0);
+            model_push();
+            model_translate(c15 * rho0 * sin_deg(a), c15 * rho0 * cos_deg(a), z0);
+            model_rotate(90, 0, 1, 0);
+            model_rotate(static_cast<float>(a), 1, 0, 0);
             draw_girder_beam(0, 0, s15 * rho0, 0, 0, -s15 * rho0, 10, half);
-            glPopMatrix();
+            model_pop();
         }
         const float d = std::sqrt((rho1 - rho0) * (rho1 - rho0) + (z1 - z0) * (z1 - z0));
         for (int a = 0; a < 360; a += 30) {
-            glPushMatrix();
-            glTranslatef((rho0 + rho1) / 2 * sin_deg(a), (rho0 + rho1) / 2 * cos_deg(a), (z0 + z1) / 2);
-            glRotatef(static_cast<float>(-a), 0, 0, 1);
-            glRotatef(static_cast<float>(f0 + f1) / 2 - 90, 1, 0, 0);
+            model_push();
+            model_translate((rho0 + rho1) / 2 * sin_deg(a), (rho0 + rho1) / 2 * cos_deg(a), (z0 + z1) / 2);
+            model_rotate(static_cast<float>(-a), 0, 0, 1);
+            model_rotate(static_cast<float>(f0 + f1) / 2 - 90, 1, 0, 0);
             draw_girder_beam(0, 0, d / 2, 0, 0, -d / 2, 10, half);
-            glPopMatrix();
+            model_pop();
         }
     }
 }

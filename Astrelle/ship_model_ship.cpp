@@ -12,6 +12,7 @@
 #include "Astrelle/init_world.h"
 #include "Astrelle/render_cache.h"
 #include "Astrelle/ship_design.h"
+#include "Astrelle/model_batch.h"
 #include "Astrelle/ship_model.h"
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_mnw.h"
@@ -35,7 +36,7 @@ constexpr int max_spokes = 99;
 float sin_deg(int a) { return sin_table[static_cast<std::size_t>(a)]; }
 float cos_deg(int a) { return cos_table[static_cast<std::size_t>(a)]; }
 
-void opaque_state() { set_gl_state(0, 1, 2, 4, 8, 10); }
+void opaque_state() { model_state(0, 1, 2, 4, 8, 10); }
 
 float uniform_random() { return static_cast<float>(std::rand() * (1.0 / 2147483648.0)); }
 
@@ -44,15 +45,15 @@ float nozzle_radius(float thrust) { return thrust > 0 ? 0.92f * std::pow(thrust 
 
 // Turns the nozzle (drawn along +z) to point against one component of the thrust.
 void orient_engine(int axis, float component) {
-    if (axis == 0) glRotatef(component > 0 ? -90.0f : 90.0f, 0, 1, 0);
-    else if (axis == 1) glRotatef(component > 0 ? -90.0f : 90.0f, -1, 0, 0);
-    else if (component > 0) glRotatef(180, 0, 1, 0);
+    if (axis == 0) model_rotate(component > 0 ? -90.0f : 90.0f, 0, 1, 0);
+    else if (axis == 1) model_rotate(component > 0 ? -90.0f : 90.0f, -1, 0, 0);
+    else if (component > 0) model_rotate(180, 0, 1, 0);
 }
 
 void at_z(float z, float L, float r, float lon, float lat) {
-    glTranslatef(0, 0, z);
+    model_translate(0, 0, z);
     draw_taper_cylinder(L, r, lon, lat, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
-    glTranslatef(0, 0, -z);
+    model_translate(0, 0, -z);
 }
 
 void draw_orion_drive(int slot, int e, int axis) {
@@ -86,11 +87,11 @@ void draw_orion_drive(int slot, int e, int axis) {
 void draw_flames(int slot) {
     const ShipDesign& d = ship_designs[slot];
     const ShipState& ship = ships[slot];
-    OGL_bind_tex(TEX_FLAME, 0);
-    set_gl_state(1, 1, 3, 5, 8, 11);
+    model_bind_tex(TEX_FLAME);
+    model_state(1, 1, 3, 5, 8, 11);
     const float alpha = std::clamp(0.8f + 0.4f * uniform_random(), 0.0f, 1.0f);
-    glColor4f(1, 1, 1, alpha);
-    glDisable(GL_CULL_FACE);
+    model_colour(1, 1, 1, alpha);
+    model_cull_face(false);
     for (int e = 0; e < capacity::engine_slots; ++e) {
         if (d.engine_type[e] == 0 || d.engine_type[e] == ENGINE_ORION) continue;
         const float thrust = d.engine_thrust[e];
@@ -98,26 +99,26 @@ void draw_flames(int slot) {
         for (int k = 0; k < 3; ++k) {
             const float force = ship.thruster_force[e][k];
             if (d.engine_vector[e][k] == 0 || !(force > 0)) continue;
-            glPushMatrix();
-            glTranslatef(d.engine_loc[e][0], d.engine_loc[e][1], d.engine_loc[e][2]);
+            model_push();
+            model_translate(d.engine_loc[e][0], d.engine_loc[e][1], d.engine_loc[e][2]);
             orient_engine(k, d.engine_vector[e][k]);
             const float r = nozzle_radius(thrust);
             const float g = 2 * r * std::min(force / thrust, 1.0e3f);
-            glBegin(GL_QUAD_STRIP);
+            model_begin(GL_QUAD_STRIP);
             for (int a = 0; a <= 360; a += 30) {
                 float t = a / 180.0f;
                 if (t > 1) t = 2 - t;
                 const float sa = sin_deg(a), ca = cos_deg(a);
-                glTexCoord2f(0, t);
-                glVertex3f(r * sa, r * ca, 2 * r);
-                glTexCoord2f(1, t);
-                glVertex3f(0.4f * r * sa, 0.4f * r * ca, 2 * r + 5 * g * (0.98f + 0.04f * uniform_random()));
+                model_tex_coord(0, t);
+                model_vertex(r * sa, r * ca, 2 * r);
+                model_tex_coord(1, t);
+                model_vertex(0.4f * r * sa, 0.4f * r * ca, 2 * r + 5 * g * (0.98f + 0.04f * uniform_random()));
             }
-            glEnd();
-            glPopMatrix();
+            model_end();
+            model_pop();
         }
     }
-    glEnable(GL_CULL_FACE);
+    model_cull_face(true);
 }
 
 void draw_part(int slot, int i, int pass) {
@@ -130,7 +131,7 @@ void draw_part(int slot, int i, int pass) {
     if (pass == 1) {
         switch (type) {
             case PART_SINGLE_GIRDER:
-                OGL_bind_tex(TEX_GIRDER, 0);
+                model_bind_tex(TEX_GIRDER);
                 draw_girder_beam(0, 0, L, 0, 0, -L, 4 * r, r);
                 break;
             case PART_FULL_GIRDER: draw_full_girder(L, S, r, d.part_tunnel[i], 1); break;
@@ -162,10 +163,10 @@ void draw_part(int slot, int i, int pass) {
 }
 
 void place_part(const ShipDesign& d, int i) {
-    glTranslatef(d.part_loc[i][0], d.part_loc[i][1], d.part_loc[i][2]);
-    glRotatef(d.part_heading[i], 0, 1, 0);
-    glRotatef(d.part_pitch[i], 1, 0, 0);
-    glRotatef(d.part_roll[i], 0, 0, -1);
+    model_translate(d.part_loc[i][0], d.part_loc[i][1], d.part_loc[i][2]);
+    model_rotate(d.part_heading[i], 0, 1, 0);
+    model_rotate(d.part_pitch[i], 1, 0, 0);
+    model_rotate(d.part_roll[i], 0, 0, -1);
 }
 
 }  // namespace
@@ -189,47 +190,47 @@ wheel_sizes wheel_of(int slot, int part) {
 void wheel_hub(int slot, int part) {
     const wheel_sizes w = wheel_of(slot, part);
     draw_taper_cylinder(2 * w.S, 4 * w.S, 0.85f, 0.95f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
-    glPushMatrix();
-    glTranslatef(0, 0, 2 * w.S - w.R);
+    model_push();
+    model_translate(0, 0, 2 * w.S - w.R);
     draw_taper_cylinder(2 * w.S, 4 * w.S, 0.85f, 0.95f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE);
-    glPopMatrix();
+    model_pop();
 }
 
 // One spoke in the wheel's turning frame: its girder, the brace and the cross drum at the rim.
 void wheel_spoke(int slot, int part) {
     const wheel_sizes w = wheel_of(slot, part);
     const float brace = w.R / std::sqrt(2.0f);
-    glPushMatrix();
-    glTranslatef(0, w.R / 2, 0);
-    glRotatef(90, 1, 0, 0);
+    model_push();
+    model_translate(0, w.R / 2, 0);
+    model_rotate(90, 1, 0, 0);
     draw_full_girder(w.R / 2, w.S, w.r, 1, 1);
-    glPopMatrix();
+    model_pop();
 
-    glPushMatrix();
-    glTranslatef(0, w.R / 2, -w.R / 2);
-    glRotatef(-45, 1, 0, 0);
-    OGL_bind_tex(TEX_GIRDER, 0);
+    model_push();
+    model_translate(0, w.R / 2, -w.R / 2);
+    model_rotate(-45, 1, 0, 0);
+    model_bind_tex(TEX_GIRDER);
     draw_girder_beam(0, 0, brace, 0, 0, -brace, 4 * w.r, w.r);
-    glPopMatrix();
+    model_pop();
 
-    glPushMatrix();
-    glTranslatef(0, w.R, 0);
-    glRotatef(90, 0, 1, 0);
+    model_push();
+    model_translate(0, w.R, 0);
+    model_rotate(90, 0, 1, 0);
     draw_taper_cylinder(1.5f * w.S, 1.5f * w.S, 0.85f, 0.85f, 0, TEX_BODY_SIDE, TEX_BODY_SIDE, TEX_BODY_SIDE,
                         TEX_BODY_SIDE);
-    glPopMatrix();
+    model_pop();
 }
 
 // The dome at the end of a spoke, in the rim's tilted frame.
 void wheel_dome(int slot, int part) {
     const wheel_sizes w = wheel_of(slot, part);
     const float F = 1.15f * w.D / 2;
-    glPushMatrix();
-    glTranslatef(0, 0, F);
+    model_push();
+    model_translate(0, 0, F);
     draw_full_girder(F, 0.75f * w.S, 0.75f * w.r, 1, 1);
-    glTranslatef(0, 0, F);
+    model_translate(0, 0, F);
     draw_biodome(w.D, 1);
-    glPopMatrix();
+    model_pop();
 }
 
 // Angles of the spokes round the wheel, in whole degrees as the wheel has always placed them.
@@ -247,17 +248,17 @@ void for_each_spoke(int n, F&& f) {
 void wheel_frame(int slot, int part) {
     wheel_hub(slot, part);
     for_each_spoke(spoke_count_drawn(ship_designs[slot].part_spoke_count[part]), [&](int angle) {
-        glPushMatrix();
-        glRotatef(static_cast<float>(angle), 0, 0, 1);
+        model_push();
+        model_rotate(static_cast<float>(angle), 0, 0, 1);
         wheel_spoke(slot, part);
-        glPopMatrix();
+        model_pop();
     });
 }
 
 enum wheel_piece { PIECE_FRAME = 0, PIECE_DOME = 1 };
 
 void draw_wheel_piece(int slot, int part, int piece, piece_fn draw) {
-    if (render_cache_enabled) draw_piece_cached(slot, ship_detail_level, part, piece, draw);
+    if (render_cache_enabled && !model_recording()) draw_piece_cached(slot, ship_detail_level, part, piece, draw);
     else draw(slot, part);
 }
 
@@ -269,45 +270,62 @@ void draw_spoke_wheel(int slot, int part) {
     const int n = spoke_count_drawn(ship_designs[slot].part_spoke_count[part]);
     ship.spin_radius = 1.15f * w.D + w.R;
 
-    glPushMatrix();
-    glRotatef(ship.spin_angle, 0, 0, 1);
+    model_push();
+    model_rotate(ship.spin_angle, 0, 0, 1);
     draw_wheel_piece(slot, part, PIECE_FRAME, wheel_frame);
-    glPopMatrix();
+    model_pop();
 
     // The domes lean with the wheel's tilt, which follows the ship's acceleration.
+    auto at_dome = [&](int angle, auto&& draw) {
+        model_push();
+        model_rotate(static_cast<float>(angle) + ship.spin_angle, 0, 0, 1);
+        model_translate(0, w.R, 0);
+        model_rotate(-ship.spin_tilt, 1, 0, 0);
+        draw();
+        model_pop();
+    };
+    const model_piece* dome = render_cache_enabled && !model_recording()
+                                  ? cached_piece(slot, ship_detail_level, part, PIECE_DOME, wheel_dome)
+                                  : nullptr;
+    if (dome && dome->order_free) {
+        // Every dome's batch of one state in a row: a state switch costs the renderer more than
+        // the batch.
+        for (std::size_t b = 0; b < dome->batches.size(); ++b)
+            for_each_spoke(n, [&](int angle) { at_dome(angle, [&] { model_piece_draw_batch(*dome, b); }); });
+        model_piece_end(*dome);
+        return;
+    }
     for_each_spoke(n, [&](int angle) {
-        glPushMatrix();
-        glRotatef(static_cast<float>(angle) + ship.spin_angle, 0, 0, 1);
-        glTranslatef(0, w.R, 0);
-        glRotatef(-ship.spin_tilt, 1, 0, 0);
-        draw_wheel_piece(slot, part, PIECE_DOME, wheel_dome);
-        glPopMatrix();
+        at_dome(angle, [&] {
+            if (dome) model_piece_draw(*dome);
+            else draw_wheel_piece(slot, part, PIECE_DOME, wheel_dome);
+        });
     });
 }
 
 void draw_nozzle(float thrust) {
     const float r = nozzle_radius(thrust);
-    glBegin(GL_QUAD_STRIP);
+    model_begin(GL_QUAD_STRIP);
     for (int a = 0; a <= 360; a += 30) {
         const float s = sin_deg(a), c = cos_deg(a);
-        glNormal3f(s, c, 0);
-        glTexCoord2f(0, a / 90.0f);
-        glVertex3f(r * s, r * c, 2 * r);
-        glTexCoord2f(0.5f, a / 90.0f);
-        glVertex3f(0.5f * r * s, 0.5f * r * c, 0);
+        model_normal(s, c, 0);
+        model_tex_coord(0, a / 90.0f);
+        model_vertex(r * s, r * c, 2 * r);
+        model_tex_coord(0.5f, a / 90.0f);
+        model_vertex(0.5f * r * s, 0.5f * r * c, 0);
     }
-    glEnd();
-    glBegin(GL_TRIANGLE_FAN);
-    glTexCoord2f(0.75f, 0.5f);
-    glNormal3f(0, 0, 1);
-    glVertex3f(0, 0, 0.5f * r);
+    model_end();
+    model_begin(GL_TRIANGLE_FAN);
+    model_tex_coord(0.75f, 0.5f);
+    model_normal(0, 0, 1);
+    model_vertex(0, 0, 0.5f * r);
     for (int a = 0; a <= 360; a += 30) {
         const float s = sin_deg(a), c = cos_deg(a);
-        glTexCoord2f(0.25f * s + 0.75f, 0.5f * c + 0.5f);
-        glNormal3f(-0.707f * s, -0.707f * c, 0.707f);
-        glVertex3f(r * s, r * c, 2 * r);
+        model_tex_coord(0.25f * s + 0.75f, 0.5f * c + 0.5f);
+        model_normal(-0.707f * s, -0.707f * c, 0.707f);
+        model_vertex(r * s, r * c, 2 * r);
     }
-    glEnd();
+    model_end();
 }
 
 namespace {
@@ -315,27 +333,27 @@ namespace {
 void draw_tank(const ShipDesign& d, int t) {
     const float len = d.tank_length[t];
     const float rad = d.tank_radius[t];
-    glPushMatrix();
-    glTranslatef(d.tank_loc[t][0], d.tank_loc[t][1], d.tank_loc[t][2]);
+    model_push();
+    model_translate(d.tank_loc[t][0], d.tank_loc[t][1], d.tank_loc[t][2]);
     draw_cylinder(len / 2, rad, 0, TEX_FUEL_TANK, TEX_FUEL_TANK, TEX_FUEL_TANK);
-    glTranslatef(0, 0, len / 2);
+    model_translate(0, 0, len / 2);
     draw_semi_sphere(rad, TEX_FUEL_TANK);
-    glTranslatef(0, 0, -len);
-    glRotatef(180, 0, -1, 0);
+    model_translate(0, 0, -len);
+    model_rotate(180, 0, -1, 0);
     draw_semi_sphere(rad, TEX_FUEL_TANK);
-    glPopMatrix();
+    model_pop();
 }
 
 void draw_engine(int slot, int e, int k) {
     const ShipDesign& d = ship_designs[slot];
-    glPushMatrix();
-    glTranslatef(d.engine_loc[e][0], d.engine_loc[e][1], d.engine_loc[e][2]);
+    model_push();
+    model_translate(d.engine_loc[e][0], d.engine_loc[e][1], d.engine_loc[e][2]);
     orient_engine(k, d.engine_vector[e][k]);
     // Every nozzle binds its own texture: an Orion drive before it binds another.
-    OGL_bind_tex(TEX_NOZZLE, 0);
+    model_bind_tex(TEX_NOZZLE);
     if (d.engine_type[e] == ENGINE_ORION) draw_orion_drive(slot, e, k);
     else draw_nozzle(d.engine_thrust[e]);
-    glPopMatrix();
+    model_pop();
 }
 
 enum item_kind { ITEM_TANK = 0, ITEM_PART_OUTER = 1, ITEM_PART_INNER = 2, ITEM_ENGINE = 3 };
@@ -346,10 +364,10 @@ void draw_item(int slot, int kind, int index, int axis) {
         case ITEM_TANK: draw_tank(d, index); break;
         case ITEM_PART_OUTER:
         case ITEM_PART_INNER:
-            glPushMatrix();
+            model_push();
             place_part(d, index);
             draw_part(slot, index, kind == ITEM_PART_OUTER ? 1 : 0);
-            glPopMatrix();
+            model_pop();
             break;
         case ITEM_ENGINE: draw_engine(slot, index, axis); break;
         default: break;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
@@ -123,7 +124,11 @@ double seconds_per_frame(gl_window& w, int frames, F&& body) {
     return std::chrono::duration<double>(clock_type::now() - t0).count() / frames;
 }
 
+// The ships are scattered at random: the same draw every time, however many frames came before.
+void repeatable_scatter() { std::srand(1); }
+
 void load_default_flight() {
+    repeatable_scatter();
     strcpy_checked(std::string(ASTRELLE_SOURCE_DIR) + "/data/Astrelle Resources/regions/default.reg", region_file_path);
     asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1;
     load_region();
@@ -139,6 +144,7 @@ void load_default_flight() {
 
 // Nine ships of 500 parts of every kind, 10,000 objects, every torpedo in flight.
 void load_heavy_scene() {
+    repeatable_scatter();
     asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1;
     clear_world();
     while (world_free_slots() > 2) {
@@ -216,6 +222,7 @@ long resident_kib() {
 
 // Nine ships of the three shipped designs with 2,000 asteroids around them.
 void load_authored_fleet() {
+    repeatable_scatter();
     asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1;
     clear_world();
     for (int i = 0; i < 2000; ++i) {
@@ -242,9 +249,14 @@ struct scene_figures {
     path_figures now, old;  // the cached and culled path, the plain immediate path
 };
 
+// The orbit camera eases towards its distance a little each frame; start it there, so that a scene
+// is seen from the same place however many frames came before.
+void settle_camera() { orbit_smoothed = {orbit_distance, orbit_angles[0], orbit_angles[1]}; }
+
 scene_figures time_scene(gl_window& w, int frames, int view) {
     scene_figures f;
     view_mode = view;
+    settle_camera();
     for (int path = 0; path < 2; ++path) {
         render_cache_enabled = path == 0;
         path_figures& p = path == 0 ? f.now : f.old;
@@ -270,10 +282,60 @@ void report(const char* name, const scene_figures& f, double empty_ms) {
                 f.old.main_cpu_ms / f.now.main_cpu_ms, f.old.all_cpu_ms / f.now.all_cpu_ms);
 }
 
+int profile_scene(gl_window& w, int frames, const std::string& scene, bool old_path, const std::string& picture_file) {
+    int view = 900;
+    if (scene == "default-900") {
+    } else if (scene == "default-909") {
+        view = 909;
+    } else if (scene == "fleet-909" || scene == "fleet-900") {
+        load_authored_fleet();
+        orbit_distance = 1500;
+        view = scene == "fleet-909" ? 909 : 900;
+    } else if (scene == "heavy") {
+        load_authored_fleet();  // as in the full run, which loads the fleet first
+        load_heavy_scene();
+        orbit_distance = 3000;
+        view = 909;
+    } else {
+        std::fprintf(stderr, "view_timing: no scene \"%s\"\n", scene.c_str());
+        return 2;
+    }
+    view_mode = view;
+    settle_camera();
+    render_cache_enabled = !old_path;
+    draw_world();
+    const long long vertices = vertices_of([] { draw_world(); });
+    const double ms = seconds_per_frame(w, frames, [] { draw_world(); }) * 1e3;
+    if (!picture_file.empty()) {
+        draw_world();
+        std::vector<unsigned char> px(1024 * 768 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        std::FILE* f = std::fopen(picture_file.c_str(), "wb");
+        if (!f) {
+            std::fprintf(stderr, "view_timing: cannot write %s\n", picture_file.c_str());
+            return 1;
+        }
+        std::fprintf(f, "P6 1024 768 255\n");
+        for (int y = 767; y >= 0; --y) std::fwrite(px.data() + y * 1024 * 3, 1, 1024 * 3, f);
+        std::fclose(f);
+    }
+    std::printf("%s on the %s path: %.3f ms, %lld vertices, cpu: drawing thread %.3f ms, all %.3f ms\n",
+                scene.c_str(), old_path ? "old" : "new", ms, vertices, timed_main_cpu * 1e3, timed_all_cpu * 1e3);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    keep_draw_buffers_in_heap();  // as the program does
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    // "view_timing N SCENE [new|old [PICTURE.ppm]]" draws only that scene (default-900, default-909,
+    // fleet-909, fleet-900, heavy) N times on one path, for a profiler to see it alone, and can
+    // write the frame it drew, to compare the paths' pictures.
+    const std::string only = argc > 2 ? argv[2] : "";
+    const bool only_old = argc > 3 && std::strcmp(argv[3], "old") == 0;
+    const std::string picture = argc > 4 ? argv[4] : "";
     gl_window w;
     if (!open_window(w, 1024, 768)) {
         std::fprintf(stderr, "view_timing: no X display (run it under xvfb-run)\n");
@@ -297,6 +359,7 @@ int main(int argc, char** argv) {
     key_help_on = 0;
     const long rss_start = resident_kib();
     load_default_flight();
+    if (!only.empty()) return profile_scene(w, frames, only, only_old, picture);
 
     const double empty = seconds_per_frame(w, frames, [] {
         glClearColor(0, 0, 0, 1);
