@@ -9,7 +9,11 @@
 #include <csignal>
 #include <thread>
 
+#include "Astrelle/app_state.h"
+#include "Astrelle/ship_design.h"
+#include "Common/GenH/hl_string.h"
 #include "support/e2e_program.h"
+#include "support/large_design.h"
 
 namespace {
 
@@ -80,6 +84,77 @@ TEST(EndToEndFlight, FliesAndDrawsTheScene) {
 
     program.signal(SIGTERM);
     const auto status = program.wait_exit(30);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status)) << program.output();
+}
+
+// The heaviest ship there is, as the player's own in an empty region: the program draws it
+// from the orbit camera, keeps drawing as its wheels turn, and quits cleanly.
+TEST(EndToEndFlight, ALargeDesignFliesAndIsDrawn) {
+    XServer server;
+    if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+    RunFolder folder{ASTRELLE_RES_ROOT};
+    folder.write("Astrelle Resources/regions/default.reg", "I\n1 version\nEND\n");
+    make_large_design(ship_designs[0]);
+    strcpy_checked((folder.resources() / "spaceships" / "hornet.spa").string(), ship_file_paths[0]);
+    ASSERT_EQ(ship_file_io(999, 0), 1);
+
+    Program program{server, folder, ASTRELLE_BINARY};
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << program.output();
+    ASSERT_TRUE(program.wait_for_window(10).has_value());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    program.key(XK_Return);  // the start-up notice
+    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << program.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    program.key(XK_Tab);        // the key help off
+    program.key(XK_backslash);  // the second orbit camera
+    int x0, y0, x1, y1;
+    program.panel_to_screen(0, 740, x0, y0);
+    program.panel_to_screen(1024, 0, x1, y1);
+    const int area = (x1 - x0) * (y1 - y0);
+    auto sunlit = [&](const e2e::Screenshot& s) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = s.pixel(x, y);
+                n += (p[0] > 60 && p[1] > 60 && p[2] > 60) ? 1 : 0;
+            }
+        return n;
+    };
+    // The camera starts close to the hull, which fills the view; out from there, step by step,
+    // until the ship stands clear of the edges, lighting a good part of the view.
+    std::optional<e2e::Screenshot> first;
+    int lit = 0;
+    ASSERT_TRUE(e2e::wait_until(
+        [&] {
+            first = program.screenshot(folder.path() / "large.ppm");
+            lit = first ? sunlit(*first) : 0;
+            return lit > area / 2;
+        },
+        60, 0.5))
+        << "no hull close up: sunlit pixels " << lit << program.output();
+    for (int step = 0; step < 200 && lit > area / 2; ++step) {
+        program.key(XK_minus);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        first = program.screenshot(folder.path() / "large.ppm");
+        lit = first ? sunlit(*first) : area;
+    }
+    ASSERT_TRUE(first.has_value());
+    EXPECT_LE(lit, area / 2) << "the camera did not move out" << program.output();
+    EXPECT_GE(lit, area / 40) << "the ship is not drawn" << program.output();
+    // The wheels turn and the flames flicker: later frames differ.
+    const bool moving = e2e::wait_until(
+        [&] {
+            const auto later = program.screenshot(folder.path() / "large_later.ppm");
+            return later && e2e::changed_pixels(*first, *later, x0, y0, x1, y1) > 200;
+        },
+        30, 0.5);
+    EXPECT_TRUE(moving) << "the picture stood still";
+    ASSERT_TRUE(program.running()) << program.output();
+
+    program.signal(SIGTERM);
+    const auto status = program.wait_exit(60);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status)) << program.output();
 }
