@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -326,36 +325,6 @@ float puff_birth(int j, int n, float life) {
     return static_cast<float>(j) * (life - 0.5f) / static_cast<float>(n - 1);
 }
 
-namespace {
-
-// The tail's bands as arrays, drawn in one call: a strip per band and shell would be four hundred
-// draws, and each draw costs the renderer more than its vertices. Room for a spare band and shell
-// in case the stepping sums round the other way.
-constexpr int tail_ring_points = 19;  // every 20 degrees, the first again at the end
-constexpr int tail_strip_vertices = 2 * tail_ring_points;
-constexpr int tail_strip_capacity = 42 * 11;
-struct tail_arrays {
-    std::array<float, tail_strip_capacity * tail_strip_vertices * 3> pos{};
-    std::array<float, tail_strip_capacity * tail_strip_vertices * 4> colour{};
-    std::array<float, tail_strip_capacity * tail_strip_vertices * 2> tex{};
-    // Each strip's quads as the renderer cuts them into triangles, so the same pixels are covered.
-    std::array<GLushort, tail_strip_capacity * (tail_ring_points - 1) * 6> index{};
-    tail_arrays() {
-        std::size_t n = 0;
-        for (int strip = 0; strip < tail_strip_capacity; ++strip) {
-            const int b = strip * tail_strip_vertices;
-            for (int i = 0; i + 3 < tail_strip_vertices; i += 2)
-                for (int k : {i + 2, i, i + 3, i, i + 1, i + 3}) index[n++] = static_cast<GLushort>(b + k);
-        }
-    }
-};
-tail_arrays& tail_buffer() {
-    static tail_arrays t;
-    return t;
-}
-
-}  // namespace
-
 void draw_comet_tail(float r) {
     const float L = 1000 * r;
     if (!(L > 0) || !std::isfinite(L)) return;
@@ -373,17 +342,13 @@ void draw_comet_tail(float r) {
         const float a = std::clamp(0.25f * (1 - u * u), 0.0f, 0.25f);
         return a * a;
     };
-    tail_arrays& arrays = tail_buffer();
-    const bool batched = render_cache_enabled;
-    int strips = 0;
-    float last_alpha = 1;
     int segment = 0;
     for (float u = 0; u < 1; u += step, ++segment) {
         const float u1 = u + step;
         const float a0 = ring_alpha(u);
         const float a1 = ring_alpha(u1);
         // A band fainter than half a step of an 8-bit channel leaves every pixel as it was.
-        if (batched && std::max(a0, a1) < 0.5f / 255) continue;
+        if (render_cache_enabled && std::max(a0, a1) < 0.5f / 255) continue;
         for (float k = 0.1f; k <= 1; k += 0.1f) {
             float t_near, t_far;  // t at ring u and at ring u + step
             if (segment % 2 == 0) {
@@ -392,25 +357,6 @@ void draw_comet_tail(float r) {
             } else {
                 t_near = -p / step + k;
                 t_far = 1 - p / step + k;
-            }
-            if (batched) {
-                if (strips >= tail_strip_capacity) continue;
-                std::size_t v = static_cast<std::size_t>(strips++) * tail_strip_vertices;
-                int i = 0;
-                for (int a = 0; a <= 360; a += 20, ++i) {
-                    const float s = (i % 2 == 0) ? 1.0f : 0.0f;
-                    const float alpha[2] = {a1, a0};
-                    const float t[2] = {t_far, t_near};
-                    for (int side = 0; side < 2; ++side, ++v) {
-                        ring_point(side == 0 ? u1 : u, k, a, &arrays.pos[v * 3]);
-                        arrays.colour[v * 4 + 0] = arrays.colour[v * 4 + 1] = arrays.colour[v * 4 + 2] = 1;
-                        arrays.colour[v * 4 + 3] = alpha[side];
-                        arrays.tex[v * 2 + 0] = s;
-                        arrays.tex[v * 2 + 1] = t[side];
-                    }
-                }
-                last_alpha = a0;
-                continue;
             }
             glBegin(GL_QUAD_STRIP);
             int i = 0;
@@ -429,19 +375,6 @@ void draw_comet_tail(float r) {
             glEnd();
         }
     }
-    if (strips == 0) return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, arrays.pos.data());
-    glColorPointer(4, GL_FLOAT, 0, arrays.colour.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, arrays.tex.data());
-    glDrawElements(GL_TRIANGLES, strips * (tail_ring_points - 1) * 6, GL_UNSIGNED_SHORT, arrays.index.data());
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    // As the strips would have left it.
-    glColor4f(1, 1, 1, last_alpha);
 }
 
 void draw_object_mesh(int object) {
