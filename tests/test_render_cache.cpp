@@ -103,13 +103,7 @@ protected:
 
     // Pixels whose colour differs by more than a rounding step in any channel.
     static int differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-        int n = 0;
-        for (std::size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
-            bool diff = false;
-            for (int k = 0; k < 3; ++k) diff = diff || std::abs(int(a[i + k]) - int(b[i + k])) > 6;
-            n += diff ? 1 : 0;
-        }
-        return n;
+        return pixels_differing(a, b, 6);
     }
 };
 

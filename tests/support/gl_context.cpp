@@ -119,6 +119,16 @@ int GlContext::count_ink(int x, int y, int w, int h) const {
     });
 }
 
+int pixels_differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance) {
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
+        bool differs = false;
+        for (std::size_t k = 0; k < 3; ++k) differs = differs || std::abs(int(a[i + k]) - int(b[i + k])) > tolerance;
+        n += differs ? 1 : 0;
+    }
+    return n;
+}
+
 std::unique_ptr<GlContext> GlTest::context_;
 
 void GlTest::SetUpTestSuite() {

@@ -47,6 +47,9 @@ private:
     std::array<std::uint8_t, 3> clear_{};
 };
 
+// Pixels of two RGB pictures of one size that differ by more than `tolerance` in some channel.
+int pixels_differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance);
+
 // A test suite sharing one context; tests are skipped when no display is available.
 class GlTest : public ::testing::Test {
 protected:
