@@ -249,9 +249,15 @@ struct scene_figures {
     path_figures now, old;  // the cached and culled path, the plain immediate path
 };
 
-// The orbit camera eases towards its distance a little each frame; start it there, so that a scene
-// is seen from the same place however many frames came before.
-void settle_camera() { orbit_smoothed = {orbit_distance, orbit_angles[0], orbit_angles[1]}; }
+// The cameras ease towards their places a little each frame: start the orbit camera there, let
+// the others come to rest, then hold the time step at zero, so that a scene is seen from one place
+// on both paths however many frames came before.
+void settle_camera() {
+    orbit_smoothed = {orbit_distance, orbit_angles[0], orbit_angles[1]};
+    time_step = 0.02f;
+    for (int i = 0; i < 50; ++i) draw_world();
+    time_step = 0;
+}
 
 scene_figures time_scene(gl_window& w, int frames, int view) {
     scene_figures f;
