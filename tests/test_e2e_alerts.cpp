@@ -16,6 +16,7 @@
 
 #include <X11/keysym.h>
 
+#include "support/e2e_menus.h"
 #include "support/e2e_program.h"
 
 using e2e::changed_pixels;
@@ -28,9 +29,11 @@ using e2e::XServer;
 
 using e2e::start_timeout;
 
-// The alert box (400 x 220) stands centred in the logical screen, its button centred 18 units
-// above its bottom edge.
-constexpr float box_left = 312, box_bottom = 274, box_right = 712, box_top = 494;
+using e2e::box_bottom;
+using e2e::box_left;
+using e2e::box_right;
+using e2e::box_top;
+// The alert box's button stands centred 18 units above its bottom edge.
 constexpr float button_x = 512, button_y = 292;
 
 class Alerts : public ::testing::Test {

@@ -23,6 +23,7 @@
 
 #include <X11/keysym.h>
 
+#include "support/e2e_menus.h"
 #include "support/e2e_program.h"
 
 namespace {
@@ -32,8 +33,10 @@ using e2e::RunFolder;
 using e2e::XServer;
 using e2e::start_timeout;
 
-// The start's boxes (400 x 220) stand centred in the logical screen.
-constexpr float box_left = 312, box_bottom = 274, box_right = 712, box_top = 494;
+using e2e::box_bottom;
+using e2e::box_left;
+using e2e::box_right;
+using e2e::box_top;
 
 // The float words of the main preference file (offset, count): settings, reserved words, the
 // weather record, the unit constants and the floats of the state block.

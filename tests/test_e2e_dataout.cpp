@@ -35,7 +35,7 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using e2e::pause_ms;
 
 // Byte offsets in the main preference file (16,721 bytes): the four row-flag tables, the peers'
 // use flags, address and port texts, and the data-output page in the saved state block.

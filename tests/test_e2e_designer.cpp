@@ -31,12 +31,12 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using e2e::pause_ms;
 
-// The designer window (1000 x 750) stands at (12, 9) of the panel; the open and save dialogs
-// (341 x 484) at (342, 142).
-constexpr float designer_x = 12, designer_y = 9;
-constexpr float dialog_x = 342, dialog_y = 142;
+using e2e::designer_x;
+using e2e::designer_y;
+using e2e::dialog_x;
+using e2e::dialog_y;
 
 // The design record of a ship file: the file ends with it.
 bool read_design(const fs::path& file, ShipDesign& d) {
@@ -58,11 +58,7 @@ protected:
     }
     // Starts the program in the run folder and takes it past the start-up notice.
     void start(Program& program) {
-        ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics(program);
-        ASSERT_TRUE(program.wait_for_window(10).has_value());
-        program.key(XK_Return);  // the start-up notice
-        ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics(program);
+        ASSERT_TRUE(program.start_past_notice()) << diagnostics(program);
         pause_ms(1000);
     }
     void choose(Program& program, const MenuLayout& menus, int command) {

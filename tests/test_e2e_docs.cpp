@@ -25,13 +25,14 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using e2e::pause_ms;
 
-// The designer window (1000 x 750) stands at (12, 9) of the panel, its tabs 88 units apart.
-constexpr float designer_x = 12, designer_y = 9;
+using e2e::designer_x;
+using e2e::designer_y;
+using e2e::dialog_x;
+using e2e::dialog_y;
+// The designer's tabs stand 88 units apart; a dialog's Cancel is centred at (45, 28) in it.
 constexpr int parts_tab = 4;
-// The open and save dialogs (341 x 484) stand at (342, 142); Cancel is centred at (45, 28) in them.
-constexpr float dialog_x = 342, dialog_y = 142;
 // The data-output window: the graph's tab, and the graph column of the rows page (rows 18 units
 // apart from 680 down).
 constexpr float graph_tab_x = 150, graph_tab_y = 730;
@@ -67,11 +68,7 @@ protected:
 TEST_F(DocsPictures, ThePlayersViews) {
     const MenuLayout menus(folder.resources());
     Program program{server, folder, ASTRELLE_BINARY};
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics(program);
-    ASSERT_TRUE(program.wait_for_window(10).has_value());
-    program.key(XK_Return);  // the start-up notice
-    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics(program);
+    ASSERT_TRUE(program.start_past_notice()) << diagnostics(program);
     pause_ms(1500);
 
     // The key list is on for a new player; the pictures show the scene.

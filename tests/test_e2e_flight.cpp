@@ -100,13 +100,8 @@ TEST(EndToEndFlight, ALargeDesignFliesAndIsDrawn) {
     ASSERT_EQ(ship_file_io(999, 0), 1);
 
     Program program{server, folder, ASTRELLE_BINARY};
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << program.output();
-    ASSERT_TRUE(program.wait_for_window(10).has_value());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    program.key(XK_Return);  // the start-up notice
-    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << program.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.start_past_notice()) << program.output();
+    e2e::pause_ms(500);
     program.key(XK_Tab);        // the key help off
     program.key(XK_backslash);  // the second orbit camera
     int x0, y0, x1, y1;

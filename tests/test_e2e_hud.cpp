@@ -29,7 +29,7 @@ using e2e::RunFolder;
 using e2e::Screenshot;
 using e2e::XServer;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using e2e::pause_ms;
 
 struct HudCase {
     const char* name;

@@ -33,11 +33,12 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using e2e::pause_ms;
 
-// Lower-left corners of the in-screen windows in the logical screen.
-constexpr float dialog_x = 342, dialog_y = 142;  // the open and save dialogs, 341 x 484
-constexpr float others_x = 252, others_y = 247;  // the other-ships screen, 520 x 275
+using e2e::dialog_x;
+using e2e::dialog_y;
+// Lower-left corner of the other-ships screen (520 x 275) in the logical screen.
+constexpr float others_x = 252, others_y = 247;
 
 // A rectangle of the logical screen (panel units, y up).
 struct Area {
@@ -198,11 +199,7 @@ protected:
     }
     void start() {
         menus = std::make_unique<MenuLayout>(folder.resources());
-        ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
-        ASSERT_TRUE(program.wait_for_window(10).has_value());
-        program.key(XK_Return);  // the start-up notice
-        ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+        ASSERT_TRUE(program.start_past_notice()) << diagnostics();
         pause_ms(1000);
         key(XK_Tab);  // the key help off, so that it hides nothing
     }

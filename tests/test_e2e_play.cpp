@@ -36,7 +36,7 @@ using e2e::XServer;
 
 using e2e::start_timeout;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using e2e::pause_ms;
 
 // Red pixels (the laser beam's colour) within a rectangle of screen pixels.
 int red_pixels(const e2e::Screenshot& s, int x0, int y0, int x1, int y1) {
@@ -75,11 +75,7 @@ protected:
 
 TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     const MenuLayout menus(folder.resources());
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout)) << diagnostics();
-    ASSERT_TRUE(program.wait_for_window(10).has_value());
-    program.key(XK_Return);  // the start-up notice
-    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
     pause_ms(1000);
     key(XK_Tab);  // the key help off, so that it hides nothing below
 

@@ -31,7 +31,7 @@ using e2e::RunFolder;
 using e2e::XServer;
 using e2e::changed_pixels;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using e2e::pause_ms;
 
 struct WindowSize {
     int width, height;

@@ -31,7 +31,7 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using e2e::pause_ms;
 
 // Offsets in the main preference file.
 constexpr int field_of_view_offset = 53;
@@ -135,11 +135,7 @@ protected:
 
 TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
     const e2e::MenuLayout menus(folder.resources());
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
-    ASSERT_TRUE(program.wait_for_window(10).has_value());
-    program.key(XK_Return);  // the start-up notice
-    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
     pause_ms(800);
     // No joystick on these machines: the scan says so and the run goes on.
     EXPECT_NE(program.output().find("hl_joy: No joystick on /dev/input/js0"), std::string::npos) << diagnostics();
@@ -200,11 +196,7 @@ TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
 }
 
 TEST_F(SettingsSession, ACentreClickSwitchesTheMouseYoke) {
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
-    ASSERT_TRUE(program.wait_for_window(10).has_value());
-    program.key(XK_Return);  // the start-up notice
-    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
     pause_ms(800);
     program.key(XK_Tab);  // the key help off: it would cover the middle of the screen
     pause_ms(300);

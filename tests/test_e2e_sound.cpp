@@ -36,7 +36,7 @@ using e2e::Program;
 using e2e::RunFolder;
 using e2e::XServer;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using e2e::pause_ms;
 
 std::string find_libaoss() {
     for (const char* p : {"/usr/lib/x86_64-linux-gnu/libaoss.so", "/usr/lib/aarch64-linux-gnu/libaoss.so",

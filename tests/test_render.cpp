@@ -68,16 +68,11 @@ void look_at(ShipState& s, const float target[3]) {
     s.attitude_trig[5] = 1;
 }
 
-class RenderTest : public ResourceGlTest {
+class RenderTest : public FlightSceneTest {
 protected:
     void SetUp() override {
-        ResourceGlTest::SetUp();
+        FlightSceneTest::SetUp();
         if (IsSkipped()) return;
-        init_resources(RES_STARS);
-        init_resources(RES_TEXTURES);
-        time_step = 0.02f;
-        first_frame = 0;
-        key_help_on = 0;
         use_ip.fill(0);
         joystick_active = 1;  // no steering cross over the probed centre
 

@@ -35,16 +35,11 @@ struct design_case {
 const design_case designs[] = {
     {"hornet", "hornet.spa"}, {"agamemnon", "agamemnon.spa"}, {"default", "default.spa"}, {"500 parts", nullptr}};
 
-class RenderCacheTest : public ResourceGlTest {
+class RenderCacheTest : public FlightSceneTest {
 protected:
     void SetUp() override {
-        ResourceGlTest::SetUp();
+        FlightSceneTest::SetUp();
         if (IsSkipped()) return;
-        init_resources(RES_STARS);
-        init_resources(RES_TEXTURES);
-        time_step = 0.02f;
-        first_frame = 0;
-        key_help_on = 0;
         asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1;
         clear_world();
         // Rocks near and far, one of them half off the left edge of the forward view.
@@ -57,7 +52,7 @@ protected:
     }
     void TearDown() override {
         render_cache_enabled = true;
-        ResourceGlTest::TearDown();
+        FlightSceneTest::TearDown();
     }
 
     void load(const design_case& c) {

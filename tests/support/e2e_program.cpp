@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,6 +42,8 @@ std::optional<int> reap(pid_t pid, double seconds) {
     return std::nullopt;
 }
 }  // namespace
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool wait_until(const std::function<bool()>& condition, double seconds, double poll_seconds) {
     const double end = now_seconds() + seconds;
@@ -224,6 +227,12 @@ std::optional<WindowInfo> Program::wait_for_window(double seconds) {
         window_height_ = found->height;
     }
     return found;
+}
+
+bool Program::start_past_notice() {
+    if (!start() || !wait_for_log("max texture size :", start_timeout) || !wait_for_window(10)) return false;
+    key(XK_Return);  // the start-up notice
+    return wait_for_log("lowest free text index=", 30);
 }
 
 bool Program::wait_for_log(const std::string& text, double seconds) {

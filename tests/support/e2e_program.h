@@ -18,6 +18,8 @@ namespace e2e {
 
 // Polls until the condition holds or the time runs out; true when it held.
 bool wait_until(const std::function<bool()>& condition, double seconds, double poll_seconds = 0.05);
+// Lets the program run for a while (for pauses the program itself needs, not to wait for a result).
+void pause_ms(int ms);
 std::string read_text_file(const std::filesystem::path& path);
 void write_text_file(const std::filesystem::path& path, const std::string& text);
 // A key press event for the key that carries the symbol in the display's layout, with the
@@ -112,6 +114,9 @@ public:
     std::optional<WindowInfo> wait_for_window(double seconds);
     // Waits until the log "Error.out" holds the text.
     bool wait_for_log(const std::string& text, double seconds);
+    // Starts the program and takes it past the start-up notice into the flight: false when a step
+    // does not come (the program's output tells which).
+    bool start_past_notice();
 
     // Keys by X key symbol, through XTest (press and release).
     void key(KeySym symbol);

@@ -54,3 +54,18 @@ protected:
         scatter_distance = 1000;
     }
 };
+
+// A drawing test of whole flight frames: stars and textures loaded, the camera's time step set, the
+// first frame and the key help behind.
+class FlightSceneTest : public ResourceGlTest {
+protected:
+    void SetUp() override {
+        ResourceGlTest::SetUp();
+        if (IsSkipped()) return;
+        init_resources(RES_STARS);
+        init_resources(RES_TEXTURES);
+        time_step = 0.02f;
+        first_frame = 0;
+        key_help_on = 0;
+    }
+};
