@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -675,6 +676,91 @@ TEST_F(PrefsTest, ValueTransferRoutinesRoundTripInBothForms) {
         EXPECT_EQ(i, 0) << type;
         EXPECT_EQ(f, 3.25f) << type;
     }
+}
+
+// The two preference files as a run writes them, pinned byte for byte by committed copies: whatever
+// moves inside the program, the files a player keeps stay the same. ASTRELLE_UPDATE_GOLDEN=1 writes
+// the copies anew, for a deliberate change of the format (which also changes its version).
+class PrefsGoldenTest : public PrefsTest {
+protected:
+    static std::string golden(const char* name) { return std::string(ASTRELLE_SOURCE_DIR) + "/tests/golden/" + name; }
+
+    void fill_resolution() {
+        screen_setup[1] = 1280;
+        screen_setup[2] = 1024;
+        screen_setup[3] = 24;
+        screen_setup[4] = 0;
+        language = 2;
+        key_help_on = 0;
+        time_step = 0.0375f;
+        window_time_step = 0.0125f;
+    }
+
+    // The written file against its committed copy, or the copy made anew when asked for.
+    void expect_golden(const std::string& written, const char* name) {
+        const auto bytes = read_file(written);
+        if (std::getenv("ASTRELLE_UPDATE_GOLDEN")) {
+            write_file(golden(name), bytes);
+            return;
+        }
+        const auto want = read_file(golden(name));
+        ASSERT_FALSE(want.empty()) << golden(name);
+        ASSERT_EQ(bytes.size(), want.size()) << name;
+        for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], want[i]) << name << " byte " << i;
+    }
+};
+
+TEST_F(PrefsGoldenTest, BothFilesWrittenFromAFixedStateMatchTheirCommittedCopies) {
+    fill_everything();
+    fill_resolution();
+    ASSERT_EQ(io_prefs(PREFS_MAIN, io_write, main_path_), 1);
+    ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_write, res_path_), 1);
+    expect_golden(main_path_, "Astrelle.prf");
+    expect_golden(res_path_, "Astrelle Resolution.prf");
+}
+
+TEST_F(PrefsGoldenTest, TheCommittedCopiesReadBackEverySetting) {
+    fill_everything();
+    const SavedStateBlock block_written = saved_state_block;
+    clear_layout_values(rows_);
+    std::memset(net_ip, 0, sizeof net_ip);
+    std::memset(net_port, 0, sizeof net_port);
+    std::memset(&saved_state_block, 0, sizeof saved_state_block);
+    for (auto& s : ships) s.is_enemy = 0;
+    screen_setup[1] = screen_setup[2] = screen_setup[3] = screen_setup[4] = 0;
+    language = key_help_on = 9;
+    time_step = window_time_step = 0;
+
+    ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, golden("Astrelle.prf")), 1);
+    for (const auto& r : rows_) {
+        for (int k = 0; k < r.count; ++k) {
+            if (r.type == word::f32) {
+                EXPECT_EQ(static_cast<float*>(r.target)[k], test_float(r.offset, k, r.modulus)) << r.offset;
+            } else if (r.type == word::i32) {
+                EXPECT_EQ(static_cast<std::int32_t*>(r.target)[k], test_int(r.offset, k, r.modulus)) << r.offset;
+            } else {
+                std::int32_t v = 0;
+                std::memcpy(&v, static_cast<float*>(r.target) + k, 4);
+                EXPECT_EQ(v, r.offset) << r.offset;
+            }
+        }
+    }
+    for (int i = 0; i < capacity::net_peers; ++i) {
+        EXPECT_EQ(std::string(net_ip[i]), "10.0.0." + std::to_string(i));
+        EXPECT_EQ(std::string(net_port[i]), std::to_string(40000 + i));
+    }
+    EXPECT_EQ(0, std::memcmp(&saved_state_block, &block_written, sizeof block_written));
+    for (int i = 0; i < capacity::ships; ++i) EXPECT_EQ(ships[i].is_enemy, (i + 1) % 2) << i;
+
+    ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_read, golden("Astrelle Resolution.prf")), 1);
+    EXPECT_EQ(xwin_size[0], 1280);
+    EXPECT_EQ(xwin_size[1], 1024);
+    EXPECT_EQ(xwin_size[2], 24);
+    EXPECT_EQ(xwin_size[3], 0);
+    EXPECT_EQ(language, 2);
+    EXPECT_EQ(key_help_on, 0);
+    EXPECT_FLOAT_EQ(time_step, 0.0375f);
+    EXPECT_FLOAT_EQ(window_time_step, 0.0125f);
 }
 
 }  // namespace
