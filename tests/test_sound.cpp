@@ -209,6 +209,110 @@ TEST_F(Sound, WavReaderRefusesWhatItCannotPlayAndReadsTheRest) {
     }
 }
 
+// Long files: tags, records and samples wherever they fall, straddling every boundary a reader
+// might cut the file at (4 KiB, 64 KiB, 1 MiB), and files that are no sound at all.
+TEST_F(Sound, WavReaderFindsTagsAndSamplesAnywhereInLongFiles) {
+    const std::string fmt = chunk("fmt ", fmt_record({}));
+    std::vector<std::int16_t> ramp(150000);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i * 7919);
+    const std::string long_data = chunk("data", pcm16(ramp));
+    const std::vector<std::int16_t> four = {100, -200, 300, -400};
+    const std::string data4 = chunk("data", pcm16(four));
+    // Junk without any tag in it, so that a tag lands where the case puts it.
+    auto junk = [](std::size_t n) { return std::string(n, 'x'); };
+    struct Case {
+        std::string name;
+        std::string bytes;
+        const char* line1;  // nullptr: read, with these samples
+        std::vector<std::int16_t> samples = {};
+        int channels = 1, bits = 16;
+    };
+    std::vector<Case> cases;
+    for (const std::size_t boundary : {std::size_t{4096}, std::size_t{65536}, std::size_t{1} << 20}) {
+        for (std::size_t before = 0; before <= 4; ++before) {
+            const std::string at = " " + std::to_string(before) + " before " + std::to_string(boundary);
+            // Each tag in turn starts `before` bytes ahead of the boundary (a cut inside it for 1 to 3).
+            cases.push_back({"RIFF" + at, junk(boundary - before) + riff(fmt + data4), nullptr, four});
+            cases.push_back({"WAVE" + at, "RIFF" + le32(0) + junk(boundary - before - 8) + "WAVE" + fmt + data4, nullptr,
+                             four});
+            const std::string head = "RIFF" + le32(0) + "WAVE";
+            cases.push_back({"fmt" + at, head + junk(boundary - before - head.size()) + fmt + data4, nullptr, four});
+            const std::string with_fmt = head + fmt;
+            cases.push_back(
+                {"data" + at, with_fmt + junk(boundary - before - with_fmt.size()) + data4, nullptr, four});
+        }
+        // The format record and the data size cut by the boundary.
+        const std::string head = "RIFF" + le32(0) + "WAVE";
+        for (std::size_t into = 1; into <= 15; into += 7) {
+            cases.push_back({"fmt record cut " + std::to_string(into) + " in at " + std::to_string(boundary),
+                             head + junk(boundary - into - 8 - head.size()) + fmt + data4, nullptr, four});
+            cases.push_back({"data size cut " + std::to_string(into % 4) + " in at " + std::to_string(boundary),
+                             head + fmt + junk(boundary - into % 4 - 4 - head.size() - fmt.size()) + data4, nullptr,
+                             four});
+        }
+    }
+    // Samples across many boundaries; a format record whose passed-over tail is long and holds a
+    // "data" tag that is not scanned.
+    cases.push_back({"300,000 bytes of samples", riff(fmt + long_data), nullptr, ramp});
+    cases.push_back({"a tail of 200,000 bytes in the fmt chunk",
+                     riff(chunk("fmt ", fmt_record({}) + junk(100000) + "data" + le32(8) + junk(99992)) + data4), nullptr,
+                     four});
+    cases.push_back({"the data chunk up to the last byte of a long file", riff(fmt + junk(70000)) + long_data, nullptr,
+                     ramp});
+    cases.push_back({"8-bit stereo after 70,000 bytes",
+                     riff(junk(70000) + chunk("fmt ", fmt_record({1, 2, 22050, 8})) + chunk("data", std::string("\x00\x80\xff\x01\x02", 5))),
+                     nullptr, {-32767, 1, 32513, -32511}, 2, 8});
+    cases.push_back({"an odd byte after the last sample", riff(fmt + chunk("data", pcm16(four) + "z")), nullptr, four});
+    // Tags that begin inside a false start.
+    cases.push_back({"RRIFF and WWAVE", "RRIF" + junk(3) + "RRIFF" + le32(0) + "WWAVEWAV" + fmt + data4, nullptr, four});
+    cases.push_back({"dadata", "RIFF" + le32(0) + "WAVE" + fmt + "dadadat" + data4, nullptr, four});
+    // Refused.
+    cases.push_back({"3 MiB of zeros", std::string(3u << 20, '\0'), "This is not a RIFF file."});
+    cases.push_back({"an empty file", "", "This is not a RIFF file."});
+    cases.push_back({"a file ending in RIF", junk(70000) + "RIF", "This is not a RIFF file."});
+    cases.push_back({"a tail beyond the file", "RIFF" + le32(0) + "WAVE" + "fmt " + le32(100000) + fmt_record({}) +
+                                                    junk(50000) + data4,
+                     "Failed to read format chunk opening sound."});
+    cases.push_back({"no data after 2 MiB", riff(fmt + junk(2u << 20) + "dat"), "WAVE file has no data chunk."});
+    cases.push_back({"data one byte beyond a long file", riff(fmt) + "data" + le32(300001) + pcm16(ramp),
+                     "Failed to read data chunk opening sound."});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_file("long.wav", c.bytes);
+        sound_loaded[0] = 0;
+        try {
+            SND_load_wav(0, "", "long.wav");
+            if (c.line1) {
+                ADD_FAILURE() << "read, expected \"" << c.line1 << "\"";
+                continue;
+            }
+            EXPECT_EQ(sound_loaded[0], 1);
+            EXPECT_EQ(sound_voices[0].channels, c.channels);
+            EXPECT_EQ(sound_voices[0].bits, c.bits);
+            EXPECT_EQ(sound_voices[0].frames, static_cast<int>(c.samples.size()) / c.channels);
+            EXPECT_TRUE(sound_samples[0] == c.samples) << "the samples differ";
+        } catch (const CorvaneException& e) {
+            if (!c.line1) {
+                ADD_FAILURE() << "refused with \"" << e.line1 << "\"";
+                continue;
+            }
+            EXPECT_EQ(e.line1, c.line1);
+            EXPECT_EQ(e.line2, path);
+            EXPECT_EQ(sound_loaded[0], 0);
+        }
+    }
+
+    // A folder in the sound's place is opened and read as nothing.
+    std::filesystem::create_directory(dir_ / "folder.wav");
+    try {
+        SND_load_wav(0, "", "folder.wav");
+        ADD_FAILURE() << "a folder was read";
+    } catch (const CorvaneException& e) {
+        EXPECT_EQ(e.line1, "This is not a RIFF file.");
+    }
+}
+
 TEST_F(Sound, WavReaderSamplesAndAMissingFile) {
     write_file("eight.wav", riff(chunk("fmt ", fmt_record({1, 1, 22050, 8})) + chunk("data", std::string("\x80\xff\x00", 3))));
     SND_load_wav(1, "", "eight.wav");
