@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -64,6 +65,52 @@ constexpr std::uint32_t data_bytes_max = 1u << 30;
 std::ifstream sound_stream;
 int fragsize_warned = 0;
 
+// The WAV file is read a block at a time through this buffer, and its tags are searched for in it
+// (a byte at a time, a file of gigabytes held up the start for many seconds). Bytes begin..end
+// are read from the file and not yet taken; `consumed` counts every byte read from the file.
+struct wav_buffer {
+    std::array<char, 1 << 16> bytes;
+    std::size_t begin = 0, end = 0;
+    std::streamoff consumed = 0;
+};
+wav_buffer wav;
+
+std::size_t wav_buffered() { return wav.end - wav.begin; }
+
+// Where the reader stands in the file.
+std::streamoff wav_position() { return wav.consumed - static_cast<std::streamoff>(wav_buffered()); }
+
+void wav_start() {
+    wav.begin = wav.end = 0;
+    wav.consumed = 0;
+}
+
+// Keeps the bytes not yet taken and reads more behind them; false at the end of the file.
+bool wav_fill() {
+    const std::size_t kept = wav_buffered();
+    std::memmove(wav.bytes.data(), wav.bytes.data() + wav.begin, kept);
+    wav.begin = 0;
+    wav.end = kept;
+    sound_stream.read(wav.bytes.data() + kept, static_cast<std::streamsize>(wav.bytes.size() - kept));
+    const auto got = static_cast<std::size_t>(sound_stream.gcount());
+    wav.end += got;
+    wav.consumed += static_cast<std::streamoff>(got);
+    return got > 0;
+}
+
+// Passes over n bytes (no more than the file holds past the reader).
+void wav_skip(std::streamoff n) {
+    if (n <= static_cast<std::streamoff>(wav_buffered())) {
+        wav.begin += static_cast<std::size_t>(n);
+        return;
+    }
+    n -= static_cast<std::streamoff>(wav_buffered());
+    wav.begin = wav.end = 0;
+    sound_stream.clear();
+    sound_stream.seekg(n, std::ios::cur);
+    wav.consumed += n;
+}
+
 int device_queue(int fd, sound_queue_state* state) {
     audio_buf_info info{};
     if (ioctl(fd, SNDCTL_DSP_GETOSPACE, &info) == -1) return 0;
@@ -104,8 +151,16 @@ int clamped_int(double v) {
 float usable(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 
 bool read_bytes(void* into, std::size_t count) {
-    sound_stream.read(static_cast<char*>(into), static_cast<std::streamsize>(count));
-    return static_cast<std::size_t>(sound_stream.gcount()) == count;
+    auto* out = static_cast<char*>(into);
+    while (count > 0) {
+        if (wav_buffered() == 0 && !wav_fill()) return false;
+        const std::size_t n = std::min(count, wav_buffered());
+        std::memcpy(out, wav.bytes.data() + wav.begin, n);
+        wav.begin += n;
+        out += n;
+        count -= n;
+    }
+    return true;
 }
 
 bool read_u32(std::uint32_t& v) {
@@ -280,17 +335,20 @@ int SND_channel_of(int slot) {
 }
 
 int SND_find_chunk(const char tag[4]) {
-    char window[4] = {0, 0, 0, 0};
-    int seen = 0;
-    int c;
-    while ((c = sound_stream.get()) != std::char_traits<char>::eof()) {
-        window[0] = window[1];
-        window[1] = window[2];
-        window[2] = window[3];
-        window[3] = static_cast<char>(c);
-        if (++seen >= 4 && std::equal(window, window + 4, tag)) return 1;
+    constexpr std::size_t tag_bytes = 4;
+    for (;;) {
+        const char* from = wav.bytes.data() + wav.begin;
+        if (const void* hit = memmem(from, wav_buffered(), tag, tag_bytes)) {
+            wav.begin += static_cast<std::size_t>(static_cast<const char*>(hit) - from) + tag_bytes;
+            return 1;
+        }
+        // The last three bytes may be the start of the tag: they stay for the next block.
+        if (wav_buffered() >= tag_bytes) wav.begin = wav.end - (tag_bytes - 1);
+        if (!wav_fill()) {
+            wav.begin = wav.end;
+            return 0;
+        }
     }
-    return 0;
 }
 
 namespace {
@@ -309,6 +367,7 @@ void read_wav(int slot, const std::string& name) {
     sound_stream.seekg(0, std::ios::end);
     const std::streamoff file_size = sound_stream.tellg();
     sound_stream.seekg(0, std::ios::beg);
+    wav_start();
     auto fail = [&path](const char* text, int line) { refuse_wav(text, path, "", "", line); };
     const char* format_failed = "Failed to read format chunk opening sound.";
 
@@ -324,8 +383,8 @@ void read_wav(int slot, const std::string& name) {
     if (!read_bytes(record, record_bytes)) fail(format_failed, __LINE__);
     if (fmt_size > record_bytes) {
         const std::streamoff rest = fmt_size - record_bytes;
-        if (rest > file_size - static_cast<std::streamoff>(sound_stream.tellg())) fail(format_failed, __LINE__);
-        sound_stream.seekg(rest, std::ios::cur);
+        if (rest > file_size - wav_position()) fail(format_failed, __LINE__);
+        wav_skip(rest);
     }
     const std::uint32_t format_tag = le16(record), channels = le16(record + 2), rate = le32(record + 4),
                         bits = le16(record + 14);
@@ -346,22 +405,27 @@ void read_wav(int slot, const std::string& name) {
     const std::uint32_t frame_bytes = channels * bits / 8;
     if (data_bytes < frame_bytes) fail("The sound-file data chunk has no data.", __LINE__);
     // The size is checked against the file before anything is allocated for it.
-    if (static_cast<std::streamoff>(data_bytes) > file_size - static_cast<std::streamoff>(sound_stream.tellg()))
+    if (static_cast<std::streamoff>(data_bytes) > file_size - wav_position())
         fail("Failed to read data chunk opening sound.", __LINE__);
     if (data_bytes > data_bytes_max) fail("Failed to lock memory for data chunk opening sound.", __LINE__);
     const std::uint32_t frames = data_bytes / frame_bytes;
-    std::vector<unsigned char> raw;
     std::vector<std::int16_t> samples;
     try {
-        raw.resize(frames * frame_bytes);
         samples.resize(static_cast<std::size_t>(frames) * channels);
     } catch (const std::bad_alloc&) {
         fail("Failed to lock memory for data chunk opening sound.", __LINE__);
     }
-    if (!read_bytes(raw.data(), raw.size())) fail("Failed to read data chunk opening sound.", __LINE__);
-    for (std::size_t n = 0; n < samples.size(); ++n) {
-        samples[n] = bits == 8 ? static_cast<std::int16_t>(raw[n] * 256 - 32767)
-                               : static_cast<std::int16_t>(le16(&raw[2 * n]));
+    // The samples are converted block by block as they come through the buffer.
+    const std::size_t sample_bytes = bits / 8;
+    for (std::size_t n = 0; n < samples.size();) {
+        if (wav_buffered() < sample_bytes && !wav_fill()) fail("Failed to read data chunk opening sound.", __LINE__);
+        const std::size_t count = std::min(wav_buffered() / sample_bytes, samples.size() - n);
+        const auto* raw = reinterpret_cast<const unsigned char*>(wav.bytes.data() + wav.begin);
+        for (std::size_t k = 0; k < count; ++k, ++n) {
+            samples[n] = bits == 8 ? static_cast<std::int16_t>(raw[k] * 256 - 32767)
+                                   : static_cast<std::int16_t>(le16(&raw[2 * k]));
+        }
+        wav.begin += count * sample_bytes;
     }
     sound_samples[slot] = std::move(samples);
 
