@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Astrelle/app_state.h"
+#include "Astrelle/design_fields.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenH/hl_string.h"
 
@@ -77,6 +78,9 @@ void swap_design_words(ShipDesign& d) {
 
 void sanitize_design(ShipDesign& d) {
     for (auto& name : d.part_name) name[part_name_length - 1] = '\0';
+    // What the designer edits is held to its fields, so that it shows as it is and a save keeps it
+    // there; the other floats (derived or flight figures) only need to be numbers.
+    hold_to_design_fields(d);
     std::uint32_t* w = record_words(d);
     for (int i = 0; i < design_words; ++i) {
         if (design_word_class(i) != WORD_FLOAT) continue;
@@ -84,9 +88,6 @@ void sanitize_design(ShipDesign& d) {
         std::memcpy(&f, &w[i], sizeof f);
         if (!std::isfinite(f)) std::memset(&w[i], 0, sizeof f);
     }
-    for (float& t : d.engine_thrust) t = std::clamp(t, 0.0f, engine_thrust_max);
-    for (int& n : d.part_spoke_count) n = std::clamp(n, 0, 99);
-    d.torpedo_count = std::clamp(d.torpedo_count, 0, capacity::torpedoes);
     // Other readers index the weapon-kind table by this code; an unknown kind is no weapon.
     for (int& k : d.weapon_type)
         if (k < 0 || k >= weapon_kind_count) k = WEAPON_NONE;

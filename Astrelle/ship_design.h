@@ -16,10 +16,6 @@ inline constexpr int thrust_dir_count = 16;
 inline constexpr int THRUST_MAIN_FORWARD = 14;
 inline constexpr int THRUST_MAIN_REVERSE = 15;
 
-// The designer's thrust field holds ten digits, shown in kN from 999,000,000 N on: no engine of a
-// design can push harder, and a thrust read from a ship file is held to it.
-inline constexpr float engine_thrust_max = 9999999999.0f * 1000.0f;
-
 // Part kinds.
 inline constexpr int PART_SINGLE_GIRDER = 1, PART_FULL_GIRDER = 2, PART_OCTO_BODY = 3,
                      PART_PLAIN_CYLINDER = 4, PART_TAPER_CYLINDER = 5, PART_SEMI_SPHERE = 6,
@@ -172,6 +168,6 @@ inline constexpr int WORD_FLOAT = 0, WORD_INT = 1, WORD_CHARS = 2, WORD_RESERVED
 int design_word_class(int word);
 // Reverses the bytes of every int and float word; the part names keep their byte order.
 void swap_design_words(ShipDesign& d);
-// Makes a freshly loaded record safe to use: names terminated, non-finite floats zeroed, thrusts
-// within the designer's field, counts and table indices kept within their tables.
+// Makes a freshly loaded record safe to use: names terminated, every value the designer edits held to
+// the limits of its field (design_fields.h), the other floats made finite (0), weapon kinds known.
 void sanitize_design(ShipDesign& d);

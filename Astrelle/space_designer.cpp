@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
+#include "Astrelle/design_fields.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_designer_internal.h"
 #include "Common/GenC/constants.h"
@@ -20,18 +23,28 @@ int last_engine_kind = 2;
 
 namespace designer {
 
-int design_field(float x, float y, float* value, int digits, int decimals, float lo, float hi,
-                 const std::string& label, float unit) {
+namespace {
+const FieldLimits& field_of(const ShipDesign& d, const void* value) {
+    const FieldLimits* l = design_field_limits(d, value);
+    if (!l) {
+        std::fprintf(stderr, "the designer drew a field for a word that no field edits\n");
+        std::abort();
+    }
+    return *l;
+}
+}  // namespace
+
+int design_field(float x, float y, const ShipDesign& d, float* value, const std::string& label, float unit) {
+    const FieldLimits& l = field_of(d, value);
     float shown = *value / unit;
-    const int clicked = BTN_float_field(x, y, &shown, digits, decimals, lo / unit, hi / unit, label);
-    if (clicked) *value = std::clamp(shown * unit, lo, hi);
+    const int clicked = BTN_float_field(x, y, &shown, l.digits, l.decimals, l.lo / unit, l.hi / unit, label);
+    if (clicked) *value = std::clamp(shown * unit, l.lo, l.hi);
     return clicked;
 }
 
-int design_digits(float x, float y, float* value, int digits, int decimals, int is_signed,
-                  const std::string& label, float unit) {
-    const float max = static_cast<float>((std::pow(10.0, digits) - 1) / std::pow(10.0, decimals));
-    return design_field(x, y, value, digits, decimals, is_signed ? -max : 0.0f, max, label, unit);
+int design_count(float x, float y, const ShipDesign& d, int* value, const std::string& label) {
+    const FieldLimits& l = field_of(d, value);
+    return BTN_int_field(x, y, value, l.digits, l.lo, l.hi, label);
 }
 
 void shown_figure(float x, float y, float value, int digits, int decimals, const std::string& label) {
@@ -39,10 +52,10 @@ void shown_figure(float x, float y, float value, int digits, int decimals, const
     BTN_float_field(x, y, &value, digits, decimals, 0, max, label);
 }
 
-void location_fields(float x, float y, float loc[3]) {
-    design_digits(x, y, &loc[2], 5, 0, 1, "loc: long, vert, lat");
-    design_digits(x + 70, y, &loc[1], 5, 0, 1, "");
-    design_digits(x + 140, y, &loc[0], 5, 0, 1, "|(m)");
+void location_fields(float x, float y, const ShipDesign& d, float loc[3]) {
+    design_field(x, y, d, &loc[2], "loc: long, vert, lat");
+    design_field(x + 70, y, d, &loc[1], "");
+    design_field(x + 140, y, d, &loc[0], "|(m)");
 }
 
 float big_unit() { return big_units ? 1000.0f : 1.0f; }
@@ -99,9 +112,9 @@ void unit_switch(const ShipDesign& d) {
 }
 
 void view_tab(ShipDesign& d) {
-    design_digits(200, 665, &d.view_point[2], 5, 0, 1, "long viewpoint location|(m)");
-    design_digits(200, 615, &d.view_point[1], 5, 0, 1, "vert viewpoint location|(m)");
-    design_digits(200, 565, &d.view_point[0], 5, 0, 1, "lat viewpoint location|(m)");
+    design_field(200, 665, d, &d.view_point[2], "long viewpoint location|(m)");
+    design_field(200, 615, d, &d.view_point[1], "vert viewpoint location|(m)");
+    design_field(200, 565, d, &d.view_point[0], "lat viewpoint location|(m)");
 }
 
 // The thruster rows (slots 0..9) or the engine rows (slots 10..19).
@@ -116,13 +129,13 @@ void engine_rows(ShipDesign& d, bool main_engines) {
             if (d.engine_type[slot] != 0) d.engine_isp[slot] = engine_kinds[d.engine_type[slot]].default_isp;
         }
         if (d.engine_type[slot] != 0) {
-            design_digits(280, y, &d.engine_isp[slot], 6, 1, 0,
+            design_field(280, y, d, &d.engine_isp[slot],
                           "ISP { This is the Specific Impulse of the engine. It is the effective exhaust velocity "
                           "divided by G. It is a measure of how much thrust the engine puts out per unit of fuel "
                           "flow that it burns.");
-            design_digits(400, y, &d.engine_thrust[slot], 10, 0, 0, thrust_label, big_unit());
+            design_field(400, y, d, &d.engine_thrust[slot], thrust_label, big_unit());
             BTN_text_list(600, y, &d.engine_dir[slot], direction_choices(), "");
-            location_fields(750, y, d.engine_loc[slot]);
+            location_fields(750, y, d, d.engine_loc[slot]);
         }
         // A manoeuvring thruster is a trio or a single-axis thruster, a main engine fires fore or aft.
         // A row of kind "none" keeps what it holds until a kind is picked: showing changes nothing.
@@ -142,10 +155,10 @@ void tank_rows(ShipDesign& d) {
             if (d.tank_fuel_type[r] != 0) d.tank_density[r] = engine_kinds[d.tank_fuel_type[r]].default_density;
         }
         if (d.tank_fuel_type[r] == 0) continue;
-        design_digits(310, y, &d.tank_density[r], 6, 1, 0, "density|kg/mmm");
-        design_digits(490, y, &d.tank_length[r], 5, 0, 0, "length, radius|");
-        design_digits(560, y, &d.tank_radius[r], 5, 0, 0, "|(m)");
-        location_fields(710, y, d.tank_loc[r]);
+        design_field(310, y, d, &d.tank_density[r], "density|kg/mmm");
+        design_field(490, y, d, &d.tank_length[r], "length, radius|");
+        design_field(560, y, d, &d.tank_radius[r], "|(m)");
+        location_fields(710, y, d, d.tank_loc[r]);
     }
 }
 

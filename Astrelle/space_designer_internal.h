@@ -13,19 +13,18 @@ inline constexpr float W = 1000, H = 750;  // the designer window
 // Rows 0..9 of the slot tabs.
 inline constexpr float row_y(int r) { return H - 83 - 50.0f * r; }
 
-// A design value in a digit-wheel field. The field shows value / unit (unit 1000 for kN or Mg);
-// showing alone never writes anything back. In a frame in which the field is clicked the edited
-// figure is stored back in the stored unit, held within lo..hi stored units. Returns the click.
-int design_field(float x, float y, float* value, int digits, int decimals, float lo, float hi,
-                 const std::string& label, float unit = 1);
-// The same with the limits the digits give: 0..all nines, or +-all nines when signed.
-int design_digits(float x, float y, float* value, int digits, int decimals, int is_signed,
-                  const std::string& label, float unit = 1);
+// A value of design d in the digit-wheel field that edits it, with that field's digits and limits
+// (design_fields.h). The field shows value / unit (unit 1000 for kN or Mg); showing alone never
+// writes anything back. In a frame in which the field is clicked the edited figure is stored back in
+// the stored unit, held within the field's limits. Returns the click.
+int design_field(float x, float y, const ShipDesign& d, float* value, const std::string& label, float unit = 1);
+// A count of design d (torpedoes, spokes) in the field that edits it.
+int design_count(float x, float y, const ShipDesign& d, int* value, const std::string& label);
 // A figure that is shown only: edits of the field are dropped.
 void shown_figure(float x, float y, float value, int digits, int decimals, const std::string& label);
 
 // A location in three fields 70 apart, longitudinal first: loc[2], loc[1], loc[0].
-void location_fields(float x, float y, float loc[3]);
+void location_fields(float x, float y, const ShipDesign& d, float loc[3]);
 
 // The kN / Mg switch: 1000 while big_units is set, else 1.
 float big_unit();

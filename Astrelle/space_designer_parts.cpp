@@ -10,6 +10,7 @@
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
+#include "Astrelle/design_fields.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/ship_model.h"
 #include "Astrelle/space_designer.h"
@@ -146,42 +147,26 @@ void add_part(ShipDesign& d) {
     std::memset(d.part_name[p], 0, part_name_length);
 }
 
-// The fields after pitch, heading and roll, by kind.
-enum class PartField { semi_length, radius, separation, size_x, size_y, size_z, lon_taper, lat_taper, sphere_radius,
-                       spoke_count, tunnel, dock, endcap, clear };
-struct FieldAt {
-    float x;
-    PartField field;
-    int digits, decimals;  // for the number fields
-};
+// Where the fields after pitch, heading and roll stand, by kind, in the order of part_kind_fields,
+// and where the name list stands.
 struct KindRow {
-    std::array<FieldAt, 6> fields;
-    int count;
-    float names_x;  // where the name list stands
+    std::array<float, 6> x;
+    float names_x;
 };
 
 const KindRow& kind_row(int kind) {
-    using F = PartField;
     static const KindRow rows[part_kind_count + 1] = {
-        {{}, 0, 0},
-        {{{{445, F::semi_length, 5, 0}, {515, F::radius, 5, 0}}}, 2, 595},
-        {{{{445, F::semi_length, 5, 0}, {515, F::separation, 4, 1}, {585, F::radius, 4, 1}, {665, F::tunnel, 0, 0}}},
-         4, 695},
-        {{{{445, F::size_x, 5, 0}, {515, F::size_y, 5, 0}, {585, F::size_z, 5, 0}, {675, F::lon_taper, 3, 2},
-           {725, F::lat_taper, 3, 2}, {785, F::dock, 0, 0}}},
-         6, 815},
-        {{{{445, F::semi_length, 5, 0}, {515, F::radius, 4, 1}, {595, F::endcap, 0, 0}}}, 3, 625},
-        {{{{445, F::semi_length, 5, 0}, {515, F::radius, 5, 0}, {605, F::lon_taper, 3, 2}, {655, F::lat_taper, 3, 2},
-           {715, F::clear, 0, 0}}},
-         5, 745},
-        {{{{445, F::radius, 5, 0}}}, 1, 525},
-        {{{{445, F::semi_length, 5, 0}, {515, F::radius, 5, 0}, {605, F::lon_taper, 3, 2}, {655, F::lat_taper, 3, 2}}},
-         4, 715},
-        {{{{445, F::size_x, 4, 1}, {515, F::size_y, 5, 0}, {585, F::size_z, 5, 0}}}, 3, 665},
-        {{{{445, F::radius, 5, 0}}}, 1, 525},
-        {{{{445, F::spoke_count, 2, 0}, {505, F::semi_length, 5, 0}, {575, F::separation, 4, 1},
-           {635, F::radius, 4, 1}, {715, F::sphere_radius, 5, 0}}},
-         5, 795},
+        {{}, 0},
+        {{445, 515}, 595},
+        {{445, 515, 585, 665}, 695},
+        {{445, 515, 585, 675, 725, 785}, 815},
+        {{445, 515, 595}, 625},
+        {{445, 515, 605, 655, 715}, 745},
+        {{445}, 525},
+        {{445, 515, 605, 655}, 715},
+        {{445, 515, 585}, 665},
+        {{445}, 525},
+        {{445, 505, 575, 635, 715}, 795},
     };
     return rows[kind >= 1 && kind <= part_kind_count ? kind : 0];
 }
@@ -214,14 +199,15 @@ int* switch_of(ShipDesign& d, int p, PartField f) {
 // Draws the kind's fields of part p; returns the x of the name list.
 float kind_fields(ShipDesign& d, int p, float y) {
     const KindRow& row = kind_row(d.part_type[p]);
-    for (int i = 0; i < row.count; ++i) {
-        const FieldAt& f = row.fields[i];
-        if (f.field == PartField::spoke_count) {
-            BTN_int_field(f.x, y, &d.part_spoke_count[p], f.digits, 0, 99, "");
-        } else if (float* v = number_of(d, p, f.field)) {
-            design_digits(f.x, y, v, f.digits, f.decimals, 0, "");
-        } else if (int* on = switch_of(d, p, f.field)) {
-            BTN_check_box(f.x, y, on, "", 0);
+    const auto fields = part_kind_fields(d.part_type[p]);
+    for (std::size_t i = 0; i < fields.size() && i < row.x.size(); ++i) {
+        const PartField f = fields[i].field;
+        if (f == PartField::spoke_count) {
+            design_count(row.x[i], y, d, &d.part_spoke_count[p], "");
+        } else if (float* v = number_of(d, p, f)) {
+            design_field(row.x[i], y, d, v, "");
+        } else if (int* on = switch_of(d, p, f)) {
+            BTN_check_box(row.x[i], y, on, "", 0);
         }
     }
     return row.names_x;
@@ -290,12 +276,12 @@ void designer::parts_tab(ShipDesign& d) {
 
     const int p = current_part;
     const float y1 = H - 110;
-    design_digits(45, y1, &d.part_loc[p][2], 5, 0, 1, "");
-    design_digits(115, y1, &d.part_loc[p][1], 5, 0, 1, "");
-    design_digits(185, y1, &d.part_loc[p][0], 5, 0, 1, "");
-    design_digits(275, y1, &d.part_pitch[p], 3, 0, 1, "");
-    design_digits(325, y1, &d.part_heading[p], 3, 0, 1, "");
-    design_digits(375, y1, &d.part_roll[p], 3, 0, 1, "");
+    design_field(45, y1, d, &d.part_loc[p][2], "");
+    design_field(115, y1, d, &d.part_loc[p][1], "");
+    design_field(185, y1, d, &d.part_loc[p][0], "");
+    design_field(275, y1, d, &d.part_pitch[p], "");
+    design_field(325, y1, d, &d.part_heading[p], "");
+    design_field(375, y1, d, &d.part_roll[p], "");
     const float names_x = kind_fields(d, p, y1);
     if (mouse_clicked) designer_key_gate = -1;
     name_list(d, names_x, y1);

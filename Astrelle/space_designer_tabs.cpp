@@ -1,8 +1,10 @@
 // The designer's Stab Aug, Mass and Weapons tabs.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "Astrelle/app_state.h"
+#include "Astrelle/design_fields.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_designer_internal.h"
 #include "Common/GenC/constants.h"
@@ -47,26 +49,25 @@ Burn burn_ladder(double seconds) {
 void designer::stab_aug_tab(ShipDesign& d) {
     static const std::string sas = "|(part manuevering system/(deg/sec error in rotation rate))";
     static const std::string drift = "|(part manuevering system/(m/s error in speed))";
-    design_digits(210, 665, &d.max_rate_roll, 3, 0, 0, "max desired rate: roll|(deg/sec)");
-    design_digits(210, 615, &d.max_rate_pitch, 3, 0, 0, "max desired rate: pitch|(deg/sec)");
-    design_digits(210, 565, &d.max_rate_yaw, 3, 0, 0, "max desired rate: yaw|(deg/sec)");
-    design_digits(460, 665, &d.sas_gain_roll, 4, 3, 0, "stability augmentation: roll" + sas);
-    design_digits(460, 615, &d.sas_gain_pitch, 4, 3, 0, "stability augmentation: pitch" + sas);
-    design_digits(460, 565, &d.sas_gain_yaw, 4, 3, 0, "stability augmentation: yaw" + sas);
-    design_digits(210, 465, &d.max_drift_lat, 3, 0, 0, "max desired drift with rockets: lateral|(m/sec)");
-    design_digits(210, 415, &d.max_drift_vert, 3, 0, 0, "max desired drift with rockets: vertical|(m/sec)");
-    design_digits(210, 365, &d.max_drift_long, 3, 0, 0, "max desired drift with rockets: longitudinal|(m/sec)");
-    design_digits(200, 265, &d.max_speed_main, 4, 0, 0, "max desired speed with main engines: longitudinal|(m/sec)");
-    design_digits(460, 465, &d.drift_arrest_lat, 4, 3, 0, "drift-arrest: lateral" + drift);
-    design_digits(460, 415, &d.drift_arrest_vert, 4, 3, 0, "drift-arrest: vertical" + drift);
-    design_digits(460, 365, &d.drift_arrest_long, 4, 3, 0,
-                  "drift-arrest: longitudinal|(part manuevering system/(m/s error speed))");
-    design_digits(460, 265, &d.speed_arrest_main, 4, 3, 0,
-                  "speed-arrest: main engines|(part main engines/(m/s error speed))");
-    design_digits(860, 465, &d.drift_arrest_limit_lat, 5, 0, 0, "max speed for drift-arrest: lateral|(m/s)");
-    design_digits(860, 415, &d.drift_arrest_limit_vert, 5, 0, 0, "max speed for drift-arrest: vertical|(m/s)");
-    design_digits(860, 365, &d.drift_arrest_limit_long, 5, 0, 0, "max speed for drift-arrest: longitudinal|(m/s)");
-    design_field(460, 165, &d.rotation_share, 3, 2, 0.01f, 1,
+    design_field(210, 665, d, &d.max_rate_roll, "max desired rate: roll|(deg/sec)");
+    design_field(210, 615, d, &d.max_rate_pitch, "max desired rate: pitch|(deg/sec)");
+    design_field(210, 565, d, &d.max_rate_yaw, "max desired rate: yaw|(deg/sec)");
+    design_field(460, 665, d, &d.sas_gain_roll, "stability augmentation: roll" + sas);
+    design_field(460, 615, d, &d.sas_gain_pitch, "stability augmentation: pitch" + sas);
+    design_field(460, 565, d, &d.sas_gain_yaw, "stability augmentation: yaw" + sas);
+    design_field(210, 465, d, &d.max_drift_lat, "max desired drift with rockets: lateral|(m/sec)");
+    design_field(210, 415, d, &d.max_drift_vert, "max desired drift with rockets: vertical|(m/sec)");
+    design_field(210, 365, d, &d.max_drift_long, "max desired drift with rockets: longitudinal|(m/sec)");
+    design_field(200, 265, d, &d.max_speed_main, "max desired speed with main engines: longitudinal|(m/sec)");
+    design_field(460, 465, d, &d.drift_arrest_lat, "drift-arrest: lateral" + drift);
+    design_field(460, 415, d, &d.drift_arrest_vert, "drift-arrest: vertical" + drift);
+    design_field(460, 365, d, &d.drift_arrest_long,
+                 "drift-arrest: longitudinal|(part manuevering system/(m/s error speed))");
+    design_field(460, 265, d, &d.speed_arrest_main, "speed-arrest: main engines|(part main engines/(m/s error speed))");
+    design_field(860, 465, d, &d.drift_arrest_limit_lat, "max speed for drift-arrest: lateral|(m/s)");
+    design_field(860, 415, d, &d.drift_arrest_limit_vert, "max speed for drift-arrest: vertical|(m/s)");
+    design_field(860, 365, d, &d.drift_arrest_limit_long, "max speed for drift-arrest: longitudinal|(m/s)");
+    design_field(460, 165, d, &d.rotation_share,
                  "part manuevering thrusters that can be applied to rotationat acceleration|(ratio)");
 }
 
@@ -109,19 +110,21 @@ designer::MassFigures designer::mass_figures(const ShipDesign& d) {
 void designer::mass_tab(ShipDesign& d) {
     const MassFigures m = mass_figures(d);
     for (int i = 0; i < capacity::tanks; ++i) d.tank_max_fuel[i] = m.tank_capacity[i];
-    d.max_mass = m.max_mass;
+    // However large the tanks, the maximum mass stays within its field: a save keeps what shows.
+    const FieldLimits& most = *design_field_limits(d, &d.max_mass);
+    d.max_mass = std::clamp(m.max_mass, most.lo, most.hi);
 
     // The design check at the end of the frame recomputes these from the parts.
-    design_field(170, 665, &d.semi_extent[0], 5, 0, 0.1f, 9999.9f, "semi-width (from CG to edge)|(m)");
-    design_field(170, 615, &d.semi_extent[1], 5, 0, 0.1f, 9999.9f, "semi-height (from CG to edge)|(m)");
-    design_field(170, 565, &d.semi_extent[2], 5, 0, 0.1f, 9999.9f, "semi-length (from CG to edge)|(m)");
+    design_field(170, 665, d, &d.semi_extent[0], "semi-width (from CG to edge)|(m)");
+    design_field(170, 615, d, &d.semi_extent[1], "semi-height (from CG to edge)|(m)");
+    design_field(170, 565, d, &d.semi_extent[2], "semi-length (from CG to edge)|(m)");
 
     const float unit = big_unit();
     const std::string u = big_units ? "(Mg)" : "(kg)";
-    design_field(120, 465, &d.empty_mass, 10, 0, 1, 1e10f, "empty mass|" + u, unit);
-    design_digits(120, 415, &d.max_payload, 10, 0, 0, "max payload mass|" + u, unit);
+    design_field(120, 465, d, &d.empty_mass, "empty mass|" + u, unit);
+    design_field(120, 415, d, &d.max_payload, "max payload mass|" + u, unit);
     shown_figure(120, 365, m.fuel / unit, 10, 0, "max fuel mass|" + u + ", from fuel tanks");
-    design_digits(120, 315, &d.max_mass, 10, 0, 0, "maximum mass|" + u + ", from above", unit);
+    design_field(120, 315, d, &d.max_mass, "maximum mass|" + u + ", from above", unit);
 
     shown_figure(570, 665, m.burn, 5, 2, m.burn_label);
     shown_figure(570, 615, m.full_acceleration, 5, 1,
@@ -135,16 +138,16 @@ void designer::weapons_tab(ShipDesign& d) {
         const float y = row_y(r);
         BTN_text_list(80, y, &d.weapon_type[r], "none-fixed laser-torpedo", "");
         if (d.weapon_type[r] == WEAPON_NONE) continue;
-        location_fields(200, y, d.weapon_loc[r]);
-        design_digits(510, y, &d.weapon_pitch[r], 3, 0, 1, "pitch, heading, roll|");
-        design_digits(560, y, &d.weapon_heading[r], 3, 0, 1, "");
-        design_digits(610, y, &d.weapon_roll[r], 3, 0, 1, "|(deg)");
+        location_fields(200, y, d, d.weapon_loc[r]);
+        design_field(510, y, d, &d.weapon_pitch[r], "pitch, heading, roll|");
+        design_field(560, y, d, &d.weapon_heading[r], "");
+        design_field(610, y, d, &d.weapon_roll[r], "|(deg)");
         if (d.weapon_type[r] == WEAPON_LASER) {
-            design_digits(780, y, &d.laser_range[r], 5, 0, 1, "laser range|(m)");
+            design_field(780, y, d, &d.laser_range[r], "laser range|(m)");
         } else if (d.weapon_type[r] == WEAPON_TORPEDO) {
-            design_digits(780, y, &d.tube_length[r], 3, 0, 1, "torpedo tube length|(m)");
+            design_field(780, y, d, &d.tube_length[r], "torpedo tube length|(m)");
             // One stock for the whole ship: every torpedo row shows the same count.
-            BTN_int_field(900, y, &d.torpedo_count, 2, 0, 99, "number torpedos");
+            design_count(900, y, d, &d.torpedo_count, "number torpedos");
         }
     }
 }

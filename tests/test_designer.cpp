@@ -17,6 +17,7 @@
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
+#include "Astrelle/design_fields.h"
 #include "Astrelle/init_resources.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_designer.h"
@@ -203,6 +204,39 @@ TEST_F(DesignerScreen, BigUnitFieldsWriteBackInNewtonsAndKilograms) {
     EXPECT_EQ(big_units, 1);
     click(120 + 95, 465 + 5);
     EXPECT_FLOAT_EQ(d.empty_mass, 2501000.0f);
+}
+
+// A field reaches every figure its digits show, in kN and Mg too, and stops where the ship-file
+// reader stops a value read: the two share one table of limits.
+TEST_F(DesignerScreen, FieldsReachTheirWholeRangeAndStopWhereAFileIsStopped) {
+    ShipDesign& d = ship_designs[0];
+    full_design(d, false);
+    d.engine_thrust[10] = 5e9f;  // 5,000,000 kN
+    designer_tab = DESIGNER_ENGINES;
+    frame();
+    ASSERT_EQ(big_units, 1);
+    click(405, row(0) + 5);  // the top column: +1,000,000,000 kN
+    EXPECT_FLOAT_EQ(d.engine_thrust[10], 1.005e12f);
+    for (int i = 0; i < 9; ++i) click(405, row(0) + 5);
+    ShipDesign from_file = d;
+    from_file.engine_thrust[10] = 1e20f;
+    hold_to_design_fields(from_file);
+    EXPECT_FLOAT_EQ(d.engine_thrust[10], from_file.engine_thrust[10]);
+    EXPECT_FLOAT_EQ(d.engine_thrust[10], 9999999999e3f);
+
+    // Tanks as large as their fields go: the maximum mass stays within its own field, so that a
+    // save writes what the tab shows.
+    for (int i = 0; i < capacity::tanks; ++i) {
+        d.tank_fuel_type[i] = 2;
+        d.tank_density[i] = 99999.9f;
+        d.tank_length[i] = d.tank_radius[i] = 99999;
+    }
+    designer_tab = DESIGNER_MASS;
+    frame();
+    EXPECT_FLOAT_EQ(d.max_mass, 9999999999e3f);
+    ShipDesign held = d;
+    hold_to_design_fields(held);
+    EXPECT_EQ(first_difference(bytes_of(held), bytes_of(d)), "none");
 }
 
 TEST_F(DesignerScreen, TypeListsSetDefaultsAndDirectionsStayInTheirTabsRange) {

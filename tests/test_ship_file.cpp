@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "Astrelle/design_fields.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/corvane_exception.h"
 #include "Common/GenH/hl_string.h"
@@ -43,6 +44,7 @@ void patterned_design(ShipDesign& d) {
     }
     for (int k = 0; k < capacity::weapons; ++k) d.weapon_type[k] = k % 3;
     d.torpedo_count = 42;
+    hold_to_design_fields(d);  // as the designer can make it: a load keeps every word
     check_ship_design(d);
 }
 
@@ -224,6 +226,76 @@ TEST_F(ShipFileTest, LoadedValuesAreMadeSafe) {
     EXPECT_TRUE(std::isfinite(d.inertia_factor[0]) && std::isfinite(d.bounding_radius));
 }
 
+// Every value the designer edits comes out of a file within the field that edits it; a value that
+// is not a number takes the field's lower limit. A part's fields follow its kind.
+TEST_F(ShipFileTest, ValuesOutsideTheDesignersFieldsAreHeldToThem) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float* (*word)(ShipDesign&);
+        float stored, loaded;
+    };
+    const Case cases[] = {
+        {"empty mass -5 kg", [](ShipDesign& d) { return &d.empty_mass; }, -5, 1},
+        {"tank length 1e30 m", [](ShipDesign& d) { return &d.tank_length[0]; }, 1e30f, 99999},
+        {"tank radius -1 m", [](ShipDesign& d) { return &d.tank_radius[3]; }, -1, 0},
+        {"tank density", [](ShipDesign& d) { return &d.tank_density[0]; }, 2e5f, 99999.9f},
+        {"view point NaN", [](ShipDesign& d) { return &d.view_point[1]; }, nan, -99999},
+        {"engine location", [](ShipDesign& d) { return &d.engine_loc[12][2]; }, -1e6f, -99999},
+        {"specific impulse", [](ShipDesign& d) { return &d.engine_isp[4]; }, inf, 99999.9f},
+        {"thrust, whose field counts kN", [](ShipDesign& d) { return &d.engine_thrust[10]; }, 1e20f, 9999999999e3f},
+        {"payload, whose field counts Mg", [](ShipDesign& d) { return &d.max_payload; }, 1e20f, 9999999999e3f},
+        {"maximum mass", [](ShipDesign& d) { return &d.max_mass; }, -3, 0},
+        {"rotation share NaN", [](ShipDesign& d) { return &d.rotation_share; }, nan, 0.01f},
+        {"pitch rate NaN", [](ShipDesign& d) { return &d.max_rate_pitch; }, nan, 0},
+        {"roll gain", [](ShipDesign& d) { return &d.sas_gain_roll; }, 12, 9.999f},
+        {"yaw rate", [](ShipDesign& d) { return &d.max_rate_yaw; }, -4, 0},
+        {"main-engine speed", [](ShipDesign& d) { return &d.max_speed_main; }, 20000, 9999},
+        {"drift-arrest limit", [](ShipDesign& d) { return &d.drift_arrest_limit_vert; }, 2e5f, 99999},
+        {"laser range, signed", [](ShipDesign& d) { return &d.laser_range[2]; }, -2e5f, -99999},
+        {"tube length", [](ShipDesign& d) { return &d.tube_length[1]; }, 5000, 999},
+        {"weapon heading", [](ShipDesign& d) { return &d.weapon_heading[0]; }, 1e4f, 999},
+        {"part pitch", [](ShipDesign& d) { return &d.part_pitch[0]; }, -1e4f, -999},
+        {"octo body's width: 5 digits", [](ShipDesign& d) { return &d.part_size[0][0]; }, 5000, 5000},
+        {"octo body's taper", [](ShipDesign& d) { return &d.part_lon_taper[0]; }, 12, 9.99f},
+        {"wing's width: 4 digits and one decimal", [](ShipDesign& d) { return &d.part_size[1][0]; }, 5000, 999.9f},
+        {"wing's length", [](ShipDesign& d) { return &d.part_size[1][2]; }, 5000, 5000},
+        {"plain cylinder's radius: 999.9", [](ShipDesign& d) { return &d.part_radius[2]; }, 5000, 999.9f},
+        {"single girder's radius: 99999", [](ShipDesign& d) { return &d.part_radius[3]; }, 5000, 5000},
+        {"an empty slot: the widest field", [](ShipDesign& d) { return &d.part_radius[9]; }, 1e9f, 99999},
+    };
+    small_design(ship_designs[0]);
+    ShipDesign& src = ship_designs[0];
+    src.part_type[1] = PART_WING;
+    src.part_type[2] = PART_PLAIN_CYLINDER;
+    src.part_type[3] = PART_SINGLE_GIRDER;
+    for (const Case& c : cases) *c.word(src) = c.stored;
+    src.part_tunnel[4] = -3;
+    src.part_dock[0] = 7;
+    src.part_spoke_count[4] = -1;
+    set_path(0, "outside.spa");
+    ASSERT_EQ(ship_file_io(SHIP_FILE_SAVE, 0), 1);
+    set_path(5, "outside.spa");
+    ship_file_io(SHIP_FILE_LOAD, 5);
+    ShipDesign& d = ship_designs[5];
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(*c.word(d), c.loaded) << c.name;
+    EXPECT_EQ(d.part_tunnel[4], 1);  // a check box is on or off
+    EXPECT_EQ(d.part_dock[0], 1);
+    EXPECT_EQ(d.part_spoke_count[4], 0);
+
+    // Saved again, the design stays as it was loaded: nothing is left outside a field.
+    set_path(5, "again.spa");
+    ASSERT_EQ(ship_file_io(SHIP_FILE_SAVE, 5), 1);
+    const std::vector<char> again = bytes_of("again.spa");
+    ASSERT_EQ(again.size(), 5 + sizeof(ShipDesign));
+    ShipDesign reread;
+    std::memcpy(&reread, again.data() + 5, sizeof reread);
+    ShipDesign held = reread;
+    hold_to_design_fields(held);
+    EXPECT_EQ(std::memcmp(&held, &reread, sizeof held), 0);
+}
+
 TEST_F(ShipFileTest, BadCodesInAFileStopTheProgram) {
     struct Case {
         void (*spoil)(ShipDesign&);
@@ -277,6 +349,14 @@ TEST_F(ShipFileTest, AuthoredShipFilesLoad) {
         const std::string path = spaceships_folder + name;
         ASSERT_TRUE(fs::exists(path));
         EXPECT_EQ(fs::file_size(path), 143141u);
+        // Made by the program's own tools, the ship lies within the designer's fields.
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(5);
+        ShipDesign as_made;
+        in.read(reinterpret_cast<char*>(&as_made), sizeof as_made);
+        ShipDesign held = as_made;
+        hold_to_design_fields(held);
+        EXPECT_EQ(std::memcmp(&held, &as_made, sizeof held), 0) << "a value outside its field";
         strcpy_checked(path, ship_file_paths[1]);
         ASSERT_EQ(ship_file_io(SHIP_FILE_LOAD, 1), 1);
         EXPECT_EQ(std::string(ship_file_paths[1]), path);  // no fallback was needed
