@@ -2,6 +2,7 @@
 // dispatcher and the hover switch along the bar.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,33 @@ TEST_F(Menus, HoverHelpPanelHeightFollowsTheTextLength) {
         EXPECT_NEAR(left, 100 - 10 - 9, 0.01);  // anchor x = mouse x - 400
     }
     help_text.clear();
+}
+
+// The item boxes (some 7 MB) are zero until the menus are set up, so they take no room in the
+// program's initialised data; setting up puts every box out of reach.
+TEST(MenuTables, TakeNoRoomInTheProgramsInitialisedData) {
+    FILE* nm = popen("nm -S --defined-only '" ASTRELLE_BINARY "' 2>/dev/null", "r");
+    ASSERT_NE(nm, nullptr);
+    std::string kind;
+    char line[4096];
+    while (std::fgets(line, sizeof line, nm)) {
+        const std::string l(line);
+        // "address size kind name"
+        if (l.find(" menu_item_rect") == std::string::npos) continue;
+        const std::size_t name = l.rfind(' ');
+        if (name >= 2) kind = l.substr(name - 1, 1);
+    }
+    const int status = pclose(nm);
+    if (status != 0 && kind.empty()) GTEST_SKIP() << "nm is not there";
+    ASSERT_FALSE(kind.empty()) << "menu_item_rect not found in " ASTRELLE_BINARY;
+    EXPECT_TRUE(kind == "B" || kind == "b") << "menu_item_rect is in section kind " << kind;
+
+    menu_item_rect[5].left = 1;
+    clear_menu_tables();
+    for (const MenuRect* box : {&menu_item_rect[5], &menu_item_rect.back(), &menu_title_rect[0]}) {
+        EXPECT_FLOAT_EQ(box->left, -9999);
+        EXPECT_FALSE(box->contains(0, 0));
+    }
 }
 
 }  // namespace

@@ -67,12 +67,11 @@ void split_number_line(const std::string& line, std::string& number, std::string
 }
 
 void reset_menu_boxes() {
-    const MenuRect none{};
     for (int m = 0; m < capacity::menus; ++m) {
         menu_parent[m] = -1;
-        menu_title_rect[m] = none;
+        menu_title_rect[m] = no_menu_box;
     }
-    for (auto& box : menu_item_rect) box = none;
+    menu_item_rect.fill(no_menu_box);
 }
 
 // Value of one glyph number as the conversion counts it: a digit its value, '+' 1,

@@ -148,12 +148,12 @@ void draw_hover_help() {
 void clear_menu_tables() {
     for (auto& t : menu_title) t.clear();
     menu_parent.fill(-1);
-    menu_title_rect.fill(MenuRect{});
+    menu_title_rect.fill(no_menu_box);
     for (auto& t : menu_item_text) t.clear();
     menu_item_command.fill(0);
     menu_item_big.fill(0);
     menu_item_checked.fill(0);
-    menu_item_rect.fill(MenuRect{});
+    menu_item_rect.fill(no_menu_box);
     open_menu = -1;
     menu_bar_next_x = 10;
 }

@@ -10,11 +10,15 @@
 
 inline constexpr int menu_table_items = capacity::menus * capacity::menu_items;
 
-// A box in panel units of the current window.
+// A box in panel units of the current window. Zero by default, so that the item table (some
+// 450,000 boxes) takes no room in the program's initialised data: the tables are filled with
+// no_menu_box when the menus are set up (read_menu_file, clear_menu_tables).
 struct MenuRect {
-    float left = -9999, bottom = -9999, right = -9999, top = -9999;
+    float left = 0, bottom = 0, right = 0, top = 0;
     bool contains(float x, float y) const { return x >= left && x <= right && y >= bottom && y <= top; }
 };
+// The box of a menu or an item that is not laid out: far off every screen.
+inline constexpr MenuRect no_menu_box{-9999, -9999, -9999, -9999};
 
 extern std::array<std::string, capacity::menus> menu_title;
 extern std::array<int, capacity::menus> menu_parent;  // -1 a bar menu, else the owning menu
@@ -38,7 +42,7 @@ void set_menu_title(int menu, int parent_item, std::string& title);
 void append_menu(int menu, int item, int command, const std::string& text, int not_big);
 // A check mark in front of an item (views, switches).
 void set_menu_check(int menu, int item, int checked);
-// Clears every title, item and box (before a menu file is read, and in tests).
+// Clears every title and item and sets every box to no_menu_box (before a menu file is read, and in tests).
 void clear_menu_tables();
 
 // Where a chosen item's command goes: APPLICATION_handlemenu; tests point it elsewhere.
