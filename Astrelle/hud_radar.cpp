@@ -44,6 +44,7 @@ public:
     void add(float x1, float y1, float x2, float y2) const {
         glVertex2f(x1 + ox_, y1 + oy_);
         glVertex2f(x2 + ox_, y2 + oy_);
+        if (drawing_recorder != nullptr) OGL_record_line(x1 + ox_, y1 + oy_, x2 + ox_, y2 + oy_);
     }
 
 private:
@@ -88,8 +89,8 @@ void radar_box(const box_batch& b, float v, float h, float e) {
     b.add(p.x - 2, p.y - 2, 4, 4);
 }
 
-// The arrows of the diagram, turned on the CPU so that all fills and all outlines are one batch
-// each. Raw vertices are in panel units of the logical screen, where x 512 is the window's middle.
+// The arrows of the diagram, turned on the CPU. Raw vertices are in panel units of the logical
+// screen, where x 512 is the window's middle.
 struct arrow_place {
     float x, y;   // the arrow's point
     float c, s;   // cosine and sine of its clockwise turn
@@ -105,38 +106,41 @@ bool place_arrow(int kind, int slot, arrow_place& out) {
     out = {512 + X, frame_top() - 75 + Y, static_cast<float>(std::cos(turn)), static_cast<float>(std::sin(turn))};
     return true;
 }
-// A point of the arrow's own picture (opening towards +x), turned clockwise and moved to its place.
-void arrow_vertex(const arrow_place& a, float px, float py) {
-    glVertex2f(a.x + px * a.c + py * a.s, a.y - px * a.s + py * a.c);
-}
 
-void draw_arrows(const thrust_arrow* arrows, int n) {
+// The diagram's arrows as two batches: HUD_thrust_arrow sends each fill into the open batch of
+// triangles and keeps its outline, which the end of the batch draws as one batch of lines.
+struct outline_vertex {
+    float x, y;
+};
+std::array<outline_vertex, thrust_arrows_max * 6> arrow_outlines{};
+std::size_t arrow_outline_count = 0;
+bool arrow_batch_open = false;
+
+void begin_arrows() {
     // Opaque: blending is off for the diagram.
     set_gl_state(1, 0, 3, 4, 9, 11);
     glBegin(GL_TRIANGLES);
-    for (int i = 0; i < n; ++i) {
-        arrow_place a{};
-        if (!place_arrow(arrows[i].kind, arrows[i].slot, a)) continue;
-        const arrow_look look = HUD_arrow_look(ships[0], arrows[i].slot, arrows[i].fraction);
-        const float f = look.fraction;
-        OGL_apply_colour(look.colour, hud_alpha);
-        arrow_vertex(a, 0, 0);
-        arrow_vertex(a, 20 * f, 5 * f);
-        arrow_vertex(a, 20 * f, -5 * f);
-    }
+    arrow_batch_open = true;
+    arrow_outline_count = 0;
+}
+
+void end_arrows() {
+    if (!arrow_batch_open) return;
+    arrow_batch_open = false;
     glEnd();
     OGL_apply_colour(col_outline, hud_alpha);
     glBegin(GL_LINES);
-    for (int i = 0; i < n; ++i) {
-        arrow_place a{};
-        if (!place_arrow(arrows[i].kind, arrows[i].slot, a)) continue;
-        const float outline[4][2] = {{0, 0}, {20, 5}, {20, -5}, {0, 0}};
-        for (int k = 0; k < 3; ++k) {
-            arrow_vertex(a, outline[k][0], outline[k][1]);
-            arrow_vertex(a, outline[k + 1][0], outline[k + 1][1]);
-        }
-    }
+    for (std::size_t i = 0; i < arrow_outline_count; ++i) glVertex2f(arrow_outlines[i].x, arrow_outlines[i].y);
     glEnd();
+    if (drawing_recorder != nullptr)
+        for (std::size_t i = 0; i + 1 < arrow_outline_count; i += 2)
+            OGL_record_line(arrow_outlines[i].x, arrow_outlines[i].y, arrow_outlines[i + 1].x, arrow_outlines[i + 1].y);
+    arrow_outline_count = 0;
+}
+
+// A point of the arrow's own picture (opening towards +x), turned clockwise and moved to its place.
+outline_vertex arrow_point(const arrow_place& a, float px, float py) {
+    return {a.x + px * a.c + py * a.s, a.y - px * a.s + py * a.c};
 }
 
 }  // namespace
@@ -253,13 +257,30 @@ float HUD_arrow_turn(int kind, float X) {
 }
 
 void HUD_thrust_arrow(int kind, int slot, float fraction) {
-    const thrust_arrow one{kind, slot, fraction};
-    draw_arrows(&one, 1);
+    arrow_place a{};
+    if (!place_arrow(kind, slot, a)) return;
+    // Called alone, the arrow is a batch of its own.
+    const bool alone = !arrow_batch_open;
+    if (alone) begin_arrows();
+    const arrow_look look = HUD_arrow_look(ships[0], slot, fraction);
+    const float f = look.fraction;
+    OGL_apply_colour(look.colour, hud_alpha);
+    for (const outline_vertex v : {arrow_point(a, 0, 0), arrow_point(a, 20 * f, 5 * f), arrow_point(a, 20 * f, -5 * f)})
+        glVertex2f(v.x, v.y);
+    const outline_vertex corners[3] = {arrow_point(a, 0, 0), arrow_point(a, 20, 5), arrow_point(a, 20, -5)};
+    for (int k = 0; k < 3 && arrow_outline_count + 2 <= arrow_outlines.size(); ++k) {
+        arrow_outlines[arrow_outline_count++] = corners[k];
+        arrow_outlines[arrow_outline_count++] = corners[(k + 1) % 3];
+    }
+    if (alone) end_arrows();
 }
 
 void HUD_draw_thrust_diagram() {
     const ShipDesign& d = ship_designs[0];
     HUD_thrust_extent(d);
     std::array<thrust_arrow, thrust_arrows_max> arrows{};
-    draw_arrows(arrows.data(), HUD_thrust_arrows(d, ships[0], arrows));
+    const int n = HUD_thrust_arrows(d, ships[0], arrows);
+    begin_arrows();
+    for (int i = 0; i < n; ++i) HUD_thrust_arrow(arrows[i].kind, arrows[i].slot, arrows[i].fraction);
+    end_arrows();
 }

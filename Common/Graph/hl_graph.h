@@ -3,5 +3,6 @@
 
 #include "Common/Graph/hl_graph_3d.h"
 #include "Common/Graph/hl_graph_colour.h"
+#include "Common/Graph/hl_graph_record.h"
 #include "Common/Graph/hl_graph_state.h"
 #include "Common/Graph/hl_graph_text.h"

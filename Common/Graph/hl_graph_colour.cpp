@@ -9,6 +9,7 @@
 #include "Common/GenC/constants.h"
 #include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph_platform.h"
+#include "Common/Graph/hl_graph_record.h"
 #include "Common/Graph/hl_graph_state.h"
 #include "Common/Graph/hl_graph_text.h"
 
@@ -102,6 +103,7 @@ void OGL_line(int colour, float alpha, float x1, float y1, float x2, float y2) {
     glVertex2f(x1 + ox, y1 + oy);
     glVertex2f(x2 + ox, y2 + oy);
     glEnd();
+    if (drawing_recorder != nullptr) OGL_record_line(x1 + ox, y1 + oy, x2 + ox, y2 + oy);
 }
 
 void OGL_fill_rect(int colour, float alpha, float x, float y, float w, float h) {
@@ -128,6 +130,12 @@ void OGL_frame_rect(int colour, float alpha, float x, float y, float w, float h)
     glVertex2f(X + w - 1, Y);
     glVertex2f(X, Y);
     glEnd();
+    if (drawing_recorder != nullptr) {
+        OGL_record_line(X, Y, X, Y + h - 1);
+        OGL_record_line(X, Y + h - 1, X + w - 1, Y + h - 1);
+        OGL_record_line(X + w - 1, Y + h - 1, X + w - 1, Y);
+        OGL_record_line(X + w - 1, Y, X, Y);
+    }
 }
 
 void OGL_shade_box(float x1, float y1, float x2, float y2, float alpha) {

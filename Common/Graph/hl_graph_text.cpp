@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph_colour.h"
 #include "Common/Graph/hl_graph_platform.h"
+#include "Common/Graph/hl_graph_record.h"
 #include "Common/Graph/hl_graph_state.h"
 
 float font_scale = 1.0f;
@@ -79,22 +81,41 @@ int text_run_font = 0;
 
 bool in_text_run(int font) { return text_run_font != 0 && text_run_font == font; }
 
-// select_font with a success flag, so callers stop after a refused font. Within a run of the same
-// font only the colour changes.
-bool select_font_checked(int font, int colour, FontGrid& g) {
-    if (!font_grid(font, g)) {
-        MACIBM_alert(current_window_id(), "String proc with bad charset!", "", "", "", ALERT_FATAL,
-                     "Common/Graph/hl_graph", 306);
-        return false;
-    }
-    if (!in_text_run(font)) set_gl_state(1, 1, 3, 5, 9, 11);
-    float c[3] = {colour_table[colour][0], colour_table[colour][1], colour_table[colour][2]};
-    if (colour <= 38)
-        for (int k = 0; k < 3; ++k) c[k] *= colour_tint[k];
-    glColor3fv(c);
-    if (!in_text_run(font)) OGL_bind_tex(g.slot, 0);
-    return true;
+// The ink of a glyph cell stands in all but its top row.
+float ink_height(float cell_h) { return cell_h - 1; }
+
+// A number is one word of the layout record, from its sign to its last cell.
+void record_number(float x0, float x1, float cell_bottom, float cell_h, float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    OGL_record_word(x0, x1, cell_bottom, ink_height(cell_h), text);
 }
+
+// The words of a string as they are drawn, for the layout record: a word ends at a blank glyph, at
+// a character that draws nothing and at a line break.
+struct word_recorder {
+    float height;
+    float x0 = 0, x1 = 0, y = 0;
+    std::size_t first = 0, last = 0;
+    bool open = false;
+    void glyph(float x, float advance, float cell_y, std::size_t i, std::size_t end, bool blank, const std::string& t) {
+        if (blank || (open && cell_y != y)) close(t);
+        if (blank) return;
+        if (!open) x0 = x, y = cell_y, first = i, open = true;
+        x1 = x + advance;
+        last = end;
+    }
+    void close(const std::string& t) {
+        if (open) OGL_record_word(x0, x1, y, height, std::string_view(t).substr(first, last - first));
+        open = false;
+    }
+};
+
+// What OGL_select_font hands back: the cell grid and the advance.
+struct FontCells {
+    float x, y, w, h;
+    int advance;
+};
 
 }  // namespace
 
@@ -104,8 +125,8 @@ int font_cell_of(unsigned char c) {
 
 void OGL_begin_text_run(int font) {
     OGL_end_text_run();
-    FontGrid g{};
-    if (!select_font_checked(font, 43, g)) return;
+    float cx, cy, cw, ch;
+    if (OGL_select_font(font, 43, cx, cy, cw, ch) < 0) return;
     glBegin(GL_QUADS);
     text_run_font = font;
 }
@@ -116,9 +137,21 @@ void OGL_end_text_run() {
     glEnd();
 }
 
+// Within a run of the same font only the colour changes: the run has stated the state and bound
+// the texture, and its quads are open.
 int OGL_select_font(int font, int colour, float& cell_x, float& cell_y, float& cell_w, float& cell_h) {
     FontGrid g{};
-    if (!select_font_checked(font, colour, g)) return 0;
+    if (!font_grid(font, g)) {
+        MACIBM_alert(current_window_id(), "String proc with bad charset!", "", "", "", ALERT_FATAL,
+                     "Common/Graph/hl_graph", 306);
+        return -1;
+    }
+    if (!in_text_run(font)) set_gl_state(1, 1, 3, 5, 9, 11);
+    float c[3] = {colour_table[colour][0], colour_table[colour][1], colour_table[colour][2]};
+    if (colour <= 38)
+        for (int k = 0; k < 3; ++k) c[k] *= colour_tint[k];
+    glColor3fv(c);
+    if (!in_text_run(font)) OGL_bind_tex(g.slot, 0);
     cell_x = g.x;
     cell_y = g.y;
     cell_w = g.w;
@@ -169,8 +202,9 @@ float OGL_string_width(const std::string& text) {
 }
 
 void OGL_draw_string(int colour, float x, float y, const std::string& text, float wrap_width, int font) {
-    FontGrid g{};
-    if (!select_font_checked(font, colour, g)) return;
+    FontCells g{};
+    g.advance = OGL_select_font(font, colour, g.x, g.y, g.w, g.h);
+    if (g.advance < 0) return;
     float X = round_pen(x + window_x_offset());
     float Y = round_pen(y + window_y_offset()) - 2;
     const float X0 = X;
@@ -178,17 +212,27 @@ void OGL_draw_string(int colour, float x, float y, const std::string& text, floa
     const std::size_t n = text.size();
     const bool own_batch = !in_text_run(font);
     if (own_batch) glBegin(GL_QUADS);
+    const bool recording = drawing_recorder != nullptr;
+    word_recorder words{ink_height(g.h)};
     std::size_t i = 0;
     while (i < n) {
         const char c = text[i];
         std::size_t next = i + 1;
         if (font == FONT_KOREAN && i + 1 >= n) break;  // half a glyph code: the text ends here
-        if (c != '\r' && c != '\n' && c != '\t') {
+        const bool drawn = c != '\r' && c != '\n' && c != '\t';
+        if (drawn) {
             int code = static_cast<unsigned char>(c);
             if (font == FONT_KOREAN)
                 code = 127 * static_cast<signed char>(c) + static_cast<signed char>(text[i + 1]) - 128;
             OGL_glyph(X, Y, g.x, g.y, g.w, g.h, code, font);
-            X += font == FONT_PROPORTIONAL ? char_width(&c) : static_cast<float>(g.advance);
+            const float advance = font == FONT_PROPORTIONAL ? char_width(&c) : static_cast<float>(g.advance);
+            if (recording) {
+                const bool blank = font == FONT_KOREAN ? code == 0 : cell_table[static_cast<unsigned char>(c)] == 0;
+                words.glyph(X, advance, Y, i, font == FONT_KOREAN ? i + 2 : i + 1, blank, text);
+            }
+            X += advance;
+        } else if (recording) {
+            words.close(text);
         }
         if (font == FONT_KOREAN) next += 1;
         if (wrapping) {
@@ -205,6 +249,7 @@ void OGL_draw_string(int colour, float x, float y, const std::string& text, floa
         }
         i = next;
     }
+    if (recording) words.close(text);
     if (own_batch) glEnd();
 }
 
@@ -215,8 +260,9 @@ void OGL_draw_number(int colour, float x, float y, float value, int cells, int d
                      "Common/Graph/hl_graph", 366);
         return;
     }
-    FontGrid g{};
-    if (!select_font_checked(font, colour, g)) return;
+    FontCells g{};
+    g.advance = OGL_select_font(font, colour, g.x, g.y, g.w, g.h);
+    if (g.advance < 0) return;
     const float step = static_cast<float>(g.advance);
     const float X = round_pen(x + window_x_offset());
     const float Y = round_pen(y + window_y_offset()) - 2;
@@ -230,6 +276,7 @@ void OGL_draw_number(int colour, float x, float y, float value, int cells, int d
     if (!std::isfinite(value)) {
         // No number to show: dashes in every cell.
         for (int i = 0; i < cells; ++i) glyph(X + static_cast<float>(i) * step, Y, '-');
+        if (drawing_recorder != nullptr) record_number(X, X + static_cast<float>(cells) * step, Y, g.h, value);
         if (own_batch) glEnd();
         return;
     }
@@ -240,7 +287,9 @@ void OGL_draw_number(int colour, float x, float y, float value, int cells, int d
     // The last threshold lets ten cells overflow into the exponent form instead of dropping digits.
     for (double threshold = 9; threshold < 1e11; threshold = threshold * 10 + 9)
         if (u > threshold) ++digits;
-    if (negative && u > 0.1) glyph(X - step + 1, Y, '-');
+    const bool signed_out = negative && u > 0.1;
+    if (signed_out) glyph(X - step + 1, Y, '-');
+    const float start = signed_out ? X - step + 1 : X;
     if (digits > cells) {
         float v = a;
         int e = 2;
@@ -255,6 +304,7 @@ void OGL_draw_number(int colour, float x, float y, float value, int cells, int d
         glyph(X + 2 * step, Y, digit_char(static_cast<long double>(D % 10)));
         glyph(X + 3 * step, Y, 'x');
         glyph(X + 4 * step, Y, e > 9 ? '0' : static_cast<char>('0' + e));
+        if (drawing_recorder != nullptr) record_number(start, X + 5 * step, Y, g.h, value);
     } else {
         const long double L = static_cast<long double>(u) + 0.5L;
         if (decimals > 0) glyph(X + (static_cast<float>(cells - decimals) - 0.5f) * step, Y, '.');
@@ -265,6 +315,7 @@ void OGL_draw_number(int colour, float x, float y, float value, int cells, int d
             const long double d = std::fmod(std::trunc(L / std::pow(10.0L, p)), 10.0L);
             glyph(X + static_cast<float>(cells - 1 - p) * step, Y, digit_char(d));
         }
+        if (drawing_recorder != nullptr) record_number(start, X + static_cast<float>(cells) * step, Y, g.h, value);
     }
     if (own_batch) glEnd();
 }

@@ -12,7 +12,8 @@ inline constexpr float NO_WRAP = 9999.0f;
 extern float font_scale;
 
 // Requests the text state, sets the colour, binds the font's texture and returns its cell grid and
-// advance (0 for the proportional font). A font outside 100..103 is a fatal alert.
+// advance (0 for the proportional font). A font outside 100..103 is a fatal alert and gives -1.
+// Every text and number is drawn through it; inside a text run of the font only the colour is set.
 int OGL_select_font(int font, int colour, float& cell_x, float& cell_y, float& cell_w, float& cell_h);
 // One glyph quad inside an open glBegin(GL_QUADS).
 void OGL_glyph(float x, float y, float cell_x, float cell_y, float cell_w, float cell_h, int code, int font);
