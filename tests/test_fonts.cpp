@@ -130,6 +130,37 @@ TEST_F(Fonts, NumberFormatsDrawTheirGlyphsWhereTheLayoutSays) {
     }
 }
 
+// At the display's size the number font's point must be seen: "170.26" must not read "17026".
+TEST_F(Fonts, TheDecimalPointOfANumberIsSeen) {
+    const auto bright = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return r > 190 && g > 190 && b > 190; };
+    for (const int font : {FONT_MONO_SMALL, FONT_MONO_WIDE}) {
+        SCOPED_TRACE(font);
+        const float step = font == FONT_MONO_SMALL ? 6 : 10;
+        gl().reset_frame();
+        OGL_draw_number(43, 110, 100, 170.26f, 5, 2, font);
+        const int with_point = gl().count(80, 80, 200, 40, bright);
+        gl().reset_frame();
+        draw_glyphs(font, 110, 100, {{0, 0, '1'}, {step, 0, '7'}, {2 * step, 0, '0'}, {3 * step, 0, '2'}, {4 * step, 0, '6'}});
+        const int digits = gl().count(80, 80, 200, 40, bright);
+        EXPECT_GE(with_point - digits, 4) << "the point's own fully lit pixels";
+        // And it stands between the third and the fourth digit, not on either.
+        gl().reset_frame();
+        OGL_draw_number(43, 110, 100, 170.26f, 5, 2, font);
+        const auto a = gl().read_rgb(80, 80, 200, 40);
+        gl().reset_frame();
+        draw_glyphs(font, 110, 100, {{0, 0, '1'}, {step, 0, '7'}, {2 * step, 0, '0'}, {3 * step, 0, '2'}, {4 * step, 0, '6'}});
+        const auto b = gl().read_rgb(80, 80, 200, 40);
+        int x0 = 1 << 30, x1 = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const std::size_t k = (static_cast<std::size_t>(y) * 200 + x) * 3;
+                if (a[k] != b[k] && b[k] == 0) x0 = std::min(x0, 80 + x), x1 = std::max(x1, 80 + x);
+            }
+        EXPECT_GE(x0, 110 + 2 * step + 2) << "clear of the third digit's left part";
+        EXPECT_LT(x1, 110 + 3 * step) << "before the fourth digit";
+    }
+}
+
 TEST_F(Fonts, RefusedFontsAndIntToText) {
     try {
         OGL_draw_number(43, 0, 0, 1, 3, 0, FONT_PROPORTIONAL);

@@ -141,8 +141,9 @@ TEST_F(MenuWindowCommands, WindowCommandsOpenTheirWindow) {
         EXPECT_EQ(current_window, window) << command;
         EXPECT_EQ(active_text_field, -1) << command;
     }
+    std::strcpy(ship_file_paths[0], "./Astrelle Resources:spaceships:hornet.spa");
     APPLICATION_handlemenu(301);
-    EXPECT_EQ(window_title, std::string(ship_file_paths[0]));
+    EXPECT_EQ(window_title, "./Astrelle Resources/spaceships/hornet.spa") << "the designer titled with the ship's path";
     MACIBM_open_window(0);
 }
 

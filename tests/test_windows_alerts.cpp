@@ -84,9 +84,12 @@ TEST_F(Windows, EachWindowIsCentredOnTheXWindowWithItsSize) {
 }
 
 TEST_F(Windows, OpeningSetsTitlesAndDropsMenusFocusAndMouse) {
-    std::strcpy(ship_file_paths[0], "Astrelle Resources:spaceships:hornet.spa");
-    MACIBM_open_window(1);
-    EXPECT_EQ(window_title, "Astrelle Resources:spaceships:hornet.spa");
+    // The path as the defaults write it and as the dialog gives it: the title in one form.
+    for (const char* path : {"./Astrelle Resources:spaceships:hornet.spa", "./Astrelle Resources/spaceships/hornet.spa"}) {
+        std::strcpy(ship_file_paths[0], path);
+        MACIBM_open_window(1);
+        EXPECT_EQ(window_title, "./Astrelle Resources/spaceships/hornet.spa") << path;
+    }
     MACIBM_open_window(3);
     EXPECT_EQ(window_title, "Other Ships");
     MACIBM_open_window(5);

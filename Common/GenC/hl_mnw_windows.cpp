@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Astrelle/app_state.h"
+#include "Common/Files/io_utils.h"
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/Graph/hl_btn.h"
 #include "Common/Graph/hl_btn_deps.h"
@@ -48,10 +49,15 @@ void MACIBM_open_window(int id) {
 
     float width = static_cast<float>(xwin_size[0]), height = static_cast<float>(xwin_size[1]);
     switch (id) {
-        case 1:
+        case 1: {
             width = 1000, height = 750;
-            window_title = ship_file_paths[0];
+            // The path holds ':' separators until the dialog has chosen a file, then native ones:
+            // the title shows one form whichever it is, as the file system names it.
+            std::string title = ship_file_paths[0];
+            convert_path(title);
+            window_title = title;
             break;
+        }
         case 3:
             width = 520, height = 275;
             window_title = "Other Ships";

@@ -61,6 +61,14 @@ void draw_font(Canvas& c, const GlyphFont& font, int origin_x, int fixed_advance
         // Numbers draw their point and commas half a cell left of a digit cell: in the mono-spaced
         // fonts these marks stand one column further right, in the gap between two digits' ink.
         if (fixed_advance > 0 && (ch == '.' || ch == ',')) pen += 1;
+        if (fixed_advance > 0 && ch == '.') {
+            // The font's own point is a single pixel at this size: a number's point would not be
+            // seen. A solid 2 x 2 dot just below the digits' foot, ending in the gap after the
+            // digit before it, touches no digit's ink.
+            for (int y = cy; y < cy + 2; ++y)
+                for (int x = cx + 1; x < cx + 3; ++x) c.set(x, y, rgb(255, 255, 255, 255));
+            continue;
+        }
         font.draw(c, static_cast<unsigned char>(ch), pen, cy + 2, cx, cy, cx + 8, cy + 11, 0);
     }
 }
