@@ -37,8 +37,15 @@ constexpr int col_frame = 0, col_white = 43, col_green = 50, col_red = 51, col_g
 // The failure rule draws among the first 31 flags; the last is never set by damage.
 constexpr int failure_draw_flags = 31;
 // The right column's texts run to 22 characters of 6 units (the torpedo time line): it stands
-// far enough in from the frame for the longest to end inside it.
-constexpr float right_column_inset = 140;
+// far enough in from the frame for the longest to end clear of a marker held at the frame's
+// corner (10 units in, 10 wide).
+constexpr float right_column_inset = 150;
+// The weapon list hangs from the frame's top, as at 1024 x 768 (its first row 193 units below
+// the top), whatever the window's height.
+constexpr float weapon_list_drop = 193;
+// The G meter's column stands from 105 units above the frame's foot to 143 below its top, as at
+// 1024 x 768 (500 units for 10 G there); a taller window stretches the column and its scale.
+constexpr float g_meter_foot = 105, g_meter_head = 143;
 
 void text(int colour, float x, float y, const std::string& s) { OGL_draw_string(colour, x, y, s, NO_WRAP, font); }
 void number(int colour, float x, float y, float value, int cells, int decimals) {
@@ -125,21 +132,25 @@ void draw_fuel_gauges(const hud_layout& f, const ShipDesign& d) {
     }
 }
 
-void draw_weapon_frame(float x1, float y0, const ShipState& s, const ShipDesign& d) {
+float weapon_row_y(float top, int m) { return top - weapon_list_drop - 10 * static_cast<float>(m); }
+
+// Around the chosen weapon's text, on the rows between its ink and its neighbours' (the rows are
+// 10 units apart, the ink 9 high).
+void draw_weapon_frame(float x1, float top, const ShipState& s, const ShipDesign& d) {
     const int m = s.weapon_slot;
     if (m < 0 || m >= capacity::weapons || d.weapon_type[m] == WEAPON_NONE) return;
-    OGL_frame_rect(col_green, 1, x1 + 25, y0 + 550 - 10 * static_cast<float>(m) - 2, 52, 10);
+    OGL_frame_rect(col_green, 1, x1 + 25, weapon_row_y(top, m) - 3, 52, 11);
 }
 
-void draw_weapon_list(float x1, float y0, const ShipState& s, const ShipDesign& d) {
+void draw_weapon_list(float x1, float top, const ShipState& s, const ShipDesign& d) {
     for (int m = 0; m < capacity::weapons; ++m) {
         const int type = d.weapon_type[m];
-        const float y = y0 + 550 - 10 * static_cast<float>(m);
+        const float y = weapon_row_y(top, m);
         if (type == WEAPON_LASER) text(col_green, x1 + 30, y, txt_laser);
         if (type == WEAPON_TORPEDO) text(col_green, x1 + 30, y, txt_torpedo);
     }
-    text(col_green, x1 + 30, y0 + 560, txt_torpedos);
-    number(col_green, x1 + 90, y0 + 560, static_cast<float>(s.torpedoes_left), 2, 0);
+    text(col_green, x1 + 30, weapon_row_y(top, -1), txt_torpedos);
+    number(col_green, x1 + 90, weapon_row_y(top, -1), static_cast<float>(s.torpedoes_left), 2, 0);
 }
 
 // The most recently launched torpedo still flying: torpedoes take their slots from the top down.
@@ -147,10 +158,11 @@ void draw_torpedo_data(float x1, float y0, const ShipState& s) {
     for (int k = 0; k < capacity::torpedoes; ++k) {
         if (s.torp_state[k] != TORP_LAUNCHED && s.torp_state[k] != TORP_ARMED) continue;
         const float* p = s.torp_rel_pos[k];
+        // The numbers stand one blank after the '=' of their labels.
         text(col_green, x1, y0 + 10, txt_torp_distance);
-        number(col_green, x1 + 55, y0 + 10, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 5, 0);
+        number(col_green, x1 + 66, y0 + 10, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 5, 0);
         text(col_green, x1, y0, txt_torp_time);
-        number(col_green, x1 + 55, y0, s.torp_life[k], 5, 2);
+        number(col_green, x1 + 66, y0, s.torp_life[k], 5, 2);
         return;
     }
 }
@@ -166,22 +178,26 @@ float g_reading(const ShipState& s) {
     const float g = a / gravity_accel;
     return std::isfinite(g) ? g : 0.0f;
 }
-float g_bar_height(float g) { return std::clamp(50 * g, 0.0f, 500.0f); }
+// The meter's column: its foot and its height, 10 G.
+struct g_column {
+    float foot, height;
+};
+g_column g_meter(const hud_layout& f) { return {f.B + g_meter_foot, (f.T - g_meter_head) - (f.B + g_meter_foot)}; }
+float g_bar_height(float g, const g_column& c) { return std::clamp(c.height * g / 10, 0.0f, c.height); }
 
-void draw_g_bar(float x0, float y0, const ShipState& s) {
+void draw_g_bar(float x0, const g_column& c, const ShipState& s) {
     const float g = g_reading(s);
     OGL_set_colour(col_g_meter, std::clamp(0.1f * g, 0.0f, 1.0f), std::clamp(1 - 0.1f * g, 0.0f, 1.0f), 0);
-    const float yb = y0 + 100;
-    OGL_fill_rect(col_g_meter, hud_alpha, x0, yb, 20, g_bar_height(g));
-    OGL_frame_rect(col_white, hud_alpha, x0, yb, 20, 500);
+    OGL_fill_rect(col_g_meter, hud_alpha, x0, c.foot, 20, g_bar_height(g, c));
+    OGL_frame_rect(col_white, hud_alpha, x0, c.foot, 20, c.height);
 }
 
-void draw_g_texts(float x0, float y0, const ShipState& s) {
+void draw_g_texts(float x0, const g_column& c, const ShipState& s) {
     const float g = g_reading(s);
-    const float yb = y0 + 100;
-    number(col_g_meter, x0 + 2, yb + g_bar_height(g) + 2, g, 3, 1);
+    number(col_g_meter, x0 + 2, c.foot + g_bar_height(g, c) + 2, g, 3, 1);
     for (int k = 0; k <= 10; ++k) {
-        text(col_white, x0 + 25, yb + 50 * static_cast<float>(k) - 3, g_labels[static_cast<std::size_t>(k)]);
+        text(col_white, x0 + 25, c.foot + c.height * static_cast<float>(k) / 10 - 3,
+             g_labels[static_cast<std::size_t>(k)]);
     }
 }
 
@@ -202,7 +218,8 @@ void draw_flight_figures(float x0, float y0, const ShipState& s, const ShipDesig
     if (any_gain(d)) text(col_green, x0, y0 + 20, s.stab_aug_on ? txt_stability_on : txt_stability_off);
     text(col_green, x0, y0 + 10, txt_throttle);
     number(col_green, xn, y0 + 10, s.command[IN_THROTTLE], 3, 2);
-    if (s.reverse_mode) text(col_green, x0 + 96, y0 + 10, txt_reverse);
+    // A blank after the throttle's three cells.
+    if (s.reverse_mode) text(col_green, x0 + 102, y0 + 10, txt_reverse);
 }
 
 }  // namespace
@@ -313,16 +330,17 @@ void HUD_draw() {
     set_gl_state(1, 0, 3, 5, 9, 11);
 
     const float x0 = f.L + 5, x1 = f.R - right_column_inset, y0 = f.B + 5;
+    const g_column g = g_meter(f);
     HUD_failure_step(s, d.max_hull, std::rand());
     // The gauges' boxes first, then every text of the columns as one run.
     draw_fuel_gauges(f, d);
-    draw_weapon_frame(x1, y0, s, d);
-    draw_g_bar(x0, y0, s);
+    draw_weapon_frame(x1, f.T, s, d);
+    draw_g_bar(x0, g, s);
     OGL_begin_text_run(font);
-    draw_weapon_list(x1, y0, s, d);
+    draw_weapon_list(x1, f.T, s, d);
     draw_torpedo_data(x1, y0, s);
     draw_failure_list(x1, y0, s);
-    draw_g_texts(x0, y0, s);
+    draw_g_texts(x0, g, s);
     draw_flight_figures(x0, y0, s, d);
     OGL_end_text_run();
 

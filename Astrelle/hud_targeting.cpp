@@ -16,10 +16,18 @@ constexpr int font = FONT_MONO_SMALL;
 constexpr int col_prograde = 50, col_retrograde = 51, col_target = 58, col_reciprocal = 48;
 constexpr double rad_per_degree = 3.14159265358979323846 / 180.0;
 
-// Half sizes of the two boxes drawn about a marker, and how far their texts reach past the box
-// on the right ("FORWARDS ENGINE OVERSHOOT" ends 164 units right of the anchor).
-constexpr float tag_half_w = 32, tag_half_h = 20;
-constexpr float block_half_w = 145, block_half_h = 20, block_text_right = 165;
+// The speed tag: its box about the marker, and its text, which runs on past the box's right side
+// ("m/s" ends 48 units right of the anchor).
+constexpr float tag_half_w = 32, tag_half_h = 20, tag_text_right = 48;
+// The targeting block's two columns stand clear of a gap about the anchor, wide enough for the
+// marker's square, the display's centre cross and a second marker close by: the left column
+// ends 24 units left of the anchor, the right one starts 24 units right of it and its longest
+// text ("FORWARDS ENGINE OVERSHOOT") ends 174 units right of it. The box holds both.
+constexpr float block_gap = 24, block_left = 158, block_right = 176, block_half_h = 20;
+// A marker held at the frame's border stands 10 units in and is 10 wide: boxes keep clear of it.
+constexpr float border_band = 16;
+// Between the speed tag and the targeting block when they would meet.
+constexpr float tag_spacing = 2;
 
 void text(int colour, float x, float y, const std::string& s) { OGL_draw_string(colour, x, y, s, NO_WRAP, font); }
 
@@ -49,11 +57,25 @@ struct marker_box {
     int colour = 0;
 };
 
-marker_box speed_tag_box(const hud_layout& f, const hud_marker& anchor, int colour) {
-    marker_box b{true, keep_inside(anchor.x, f.L + tag_half_w + 1, f.R - tag_half_w - 1),
-                 keep_inside(anchor.y, f.B + tag_half_h + 1, f.T - tag_half_h - 1), colour};
+// Where a box about an anchor stands: moved in from the frame's border just far enough.
+marker_box placed(const hud_layout& f, const hud_marker& anchor, int colour, float left, float right, float half_h) {
+    return {true, keep_inside(anchor.x, f.L + border_band + left, f.R - border_band - right),
+            keep_inside(anchor.y, f.B + border_band + half_h, f.T - border_band - half_h), colour};
+}
+
+// The speed tag makes way for the targeting block: below it, or above it when there is no room
+// below.
+void clear_of_block(const hud_layout& f, marker_box& tag, const marker_box& block) {
+    if (!tag.shown || !block.shown) return;
+    const bool meet = tag.x - tag_half_w < block.x + block_right && block.x - block_left < tag.x + tag_text_right &&
+                      tag.y - tag_half_h < block.y + block_half_h && block.y - block_half_h < tag.y + tag_half_h;
+    if (!meet) return;
+    const float below = block.y - block_half_h - tag_spacing - tag_half_h;
+    tag.y = below - tag_half_h >= f.B + border_band ? below : block.y + block_half_h + tag_spacing + tag_half_h;
+}
+
+void speed_tag_shade(const marker_box& b) {
     OGL_shade_box(b.x - tag_half_w, b.y - tag_half_h, b.x + tag_half_w, b.y + tag_half_h, 0.25f);
-    return b;
 }
 
 void speed_tag_texts(const marker_box& b, float speed) {
@@ -61,28 +83,28 @@ void speed_tag_texts(const marker_box& b, float speed) {
     number(b.colour, b.x - 18, b.y - 18, speed, 5, 0);
 }
 
-marker_box targeting_box(const hud_layout& f, const hud_marker& anchor, int colour) {
-    marker_box b{true, keep_inside(anchor.x, f.L + block_half_w + 1, f.R - block_text_right - 1),
-                 keep_inside(anchor.y, f.B + block_half_h + 1, f.T - block_half_h - 1), colour};
-    OGL_shade_box(b.x - block_half_w, b.y - block_half_h, b.x + block_half_w, b.y + block_half_h, 0.25f);
-    return b;
+void targeting_shade(const marker_box& b) {
+    OGL_shade_box(b.x - block_left, b.y - block_half_h, b.x + block_right, b.y + block_half_h, 0.25f);
 }
 
+// Three rows each side of the gap: the ranges and the torpedo reach on the left, the braking cue
+// and the laser reach on the right.
 void targeting_texts(const marker_box& b, const ShipState& s, const braking_cue& cue) {
-    const float x = b.x, y = b.y;
+    const float xl = b.x - block_gap - 132, xr = b.x + block_gap, y = b.y;
     const int colour = b.colour;
-    text(colour, x - 144, y + 2, txt_torpedo_range);
-    number(colour, x - 42, y + 2, s.torpedo_reach, 5, 0);
-    text(colour, x - 144, y - 8, txt_target_distance);
-    number(colour, x - 42, y - 8, s.target_distance, 5, 0);
-    if (s.target_distance < s.torpedo_reach) text(colour, x - 144, y - 18, txt_in_torp_range);
-    if (s.target_distance < s.laser_reach) text(colour, x, y - 18, txt_in_laser_range);
+    text(colour, xl, y + 2, txt_torpedo_range);
+    number(colour, xl + 102, y + 2, s.torpedo_reach, 5, 0);
+    text(colour, xl, y - 8, txt_target_distance);
+    number(colour, xl + 102, y - 8, s.target_distance, 5, 0);
+    if (s.target_distance < s.torpedo_reach) text(colour, xl, y - 18, txt_in_torp_range);
     const cue_line reverse = HUD_reverse_line(cue);
-    text(colour, x + 12, y + 2, reverse.text);
-    if (reverse.shows_ratio) number(colour, x + 126, y + 2, cue.reverse_ratio, 3, 2);
+    text(colour, xr, y + 2, reverse.text);
+    if (reverse.shows_ratio) number(colour, xr + 114, y + 2, cue.reverse_ratio, 3, 2);
     const cue_line forward = HUD_forward_line(cue);
-    text(colour, x + 12, y - 8, forward.text);
-    if (forward.shows_ratio) number(colour, x + 126, y - 8, cue.forward_ratio, 3, 2);
+    text(colour, xr, y - 8, forward.text);
+    if (forward.shows_ratio) number(colour, xr + 114, y - 8, cue.forward_ratio, 3, 2);
+    // Its leading blank stands in the gap.
+    if (s.target_distance < s.laser_reach) text(colour, xr - 6, y - 18, txt_in_laser_range);
 }
 
 }  // namespace
@@ -153,12 +175,16 @@ void HUD_draw_targeting(const hud_layout& f) {
     }
     // The boxes first, then their texts as one run.
     marker_box tag, block;
-    if (moving && pro.in_view) tag = speed_tag_box(f, pro, col_prograde);
-    else if (moving && retro.in_view) tag = speed_tag_box(f, retro, col_retrograde);
+    if (moving && pro.in_view) tag = placed(f, pro, col_prograde, tag_half_w, tag_text_right, tag_half_h);
+    else if (moving && retro.in_view) tag = placed(f, retro, col_retrograde, tag_half_w, tag_text_right, tag_half_h);
     if (valid && show_targeting && (target.in_view || reciprocal.in_view)) {
         const bool on_reciprocal = reciprocal.in_view;
-        block = targeting_box(f, on_reciprocal ? reciprocal : target, on_reciprocal ? col_reciprocal : col_target);
+        block = placed(f, on_reciprocal ? reciprocal : target, on_reciprocal ? col_reciprocal : col_target,
+                       block_left, block_right, block_half_h);
     }
+    clear_of_block(f, tag, block);
+    if (tag.shown) speed_tag_shade(tag);
+    if (block.shown) targeting_shade(block);
     if (!tag.shown && !block.shown) return;
     OGL_begin_text_run(font);
     if (tag.shown) speed_tag_texts(tag, s.speed);

@@ -292,14 +292,19 @@ void draw_cockpit_pass() {
     draw_ship(0);
 }
 
+// The key help stands in the display's upper right, beside the weapon list, where no instrument
+// and no marker of a target ahead comes: its place follows the frame's top and right side at any
+// window size. The box holds the lines with a margin of 10 and 12.
+constexpr float key_help_right = 135, key_help_top = 14, key_help_width = 300, key_help_height = 190;
+
 void draw_key_help() {
-    // Laid out for a 1024 x 768 window; on a larger one it keeps its place about the centre.
-    const PanelRect layout = centred_on_window(1024, 768);
-    const float dx = layout.x - window_x_offset(), dy = layout.y - window_y_offset();
-    OGL_fill_rect(43, 0.5f, 352 + dx, 285 + dy, 300, 270);
-    OGL_fill_rect(66, 0.5f, 352 + dx, 285 + dy, 300, 270);
+    const hud_layout f = HUD_layout();
+    const float left = f.R - key_help_right - key_help_width, top = f.T - key_help_top;
+    OGL_fill_rect(43, 0.5f, left, top - key_help_height, key_help_width, key_help_height);
+    OGL_fill_rect(66, 0.5f, left, top - key_help_height, key_help_width, key_help_height);
+    // The lines as laid out for a box whose top stood at 555.
     for (int i = 0; i < 13; ++i) {
-        OGL_draw_string(i == 0 ? 72 : 50, 362 + dx, key_help_lines[i].y + dy, key_help_lines[i].text, NO_WRAP,
+        OGL_draw_string(i == 0 ? 72 : 50, left + 10, top - 555 + key_help_lines[i].y, key_help_lines[i].text, NO_WRAP,
                         FONT_MONO_SMALL);
     }
 }

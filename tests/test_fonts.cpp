@@ -109,12 +109,12 @@ TEST_F(Fonts, NumberFormatsDrawTheirGlyphsWhereTheLayoutSays) {
          {{-s6 + 1, 0, '-'}, {1.5f * s6, 0, '.'}, {0, 0, '0'}, {s6, 0, '0'}, {2 * s6, 0, '0'}}},
         {-0.004f, 3, 1, FONT_MONO_SMALL, {{1.5f * s6, 0, '.'}, {0, 0, '0'}, {s6, 0, '0'}, {2 * s6, 0, '0'}}},
         {123456, 4, 0, FONT_MONO_WIDE,
-         {{0.5f * s10 + 2, -1, '.'}, {0, 0, '1'}, {s10, 0, '2'}, {2 * s10, 0, '3'}, {3 * s10, 0, 'x'}, {4 * s10, 0, '5'}}},
+         {{0.5f * s10, 0, '.'}, {0, 0, '1'}, {s10, 0, '2'}, {2 * s10, 0, '3'}, {3 * s10, 0, 'x'}, {4 * s10, 0, '5'}}},
         {99960, 3, 0, FONT_MONO_SMALL,
-         {{0.5f * s6 + 2, -1, '.'}, {0, 0, '1'}, {s6, 0, '0'}, {2 * s6, 0, '0'}, {3 * s6, 0, 'x'}, {4 * s6, 0, '5'}}},
+         {{0.5f * s6, 0, '.'}, {0, 0, '1'}, {s6, 0, '0'}, {2 * s6, 0, '0'}, {3 * s6, 0, 'x'}, {4 * s6, 0, '5'}}},
         // Ten cells cannot hold a value above 9,999,999,999: the exponent form instead of lost digits.
         {3.0e12f, 10, 0, FONT_MONO_SMALL,
-         {{0.5f * s6 + 2, -1, '.'}, {0, 0, '3'}, {s6, 0, '0'}, {2 * s6, 0, '0'}, {3 * s6, 0, 'x'}, {4 * s6, 0, '0'}}},
+         {{0.5f * s6, 0, '.'}, {0, 0, '3'}, {s6, 0, '0'}, {2 * s6, 0, '0'}, {3 * s6, 0, 'x'}, {4 * s6, 0, '0'}}},
         {std::numeric_limits<float>::quiet_NaN(), 3, 0, FONT_MONO_SMALL, {{0, 0, '-'}, {s6, 0, '-'}, {2 * s6, 0, '-'}}},
         {-std::numeric_limits<float>::infinity(), 2, 0, FONT_MONO_WIDE, {{0, 0, '-'}, {s10, 0, '-'}}},
     };
@@ -130,34 +130,50 @@ TEST_F(Fonts, NumberFormatsDrawTheirGlyphsWhereTheLayoutSays) {
     }
 }
 
-// At the display's size the number font's point must be seen: "170.26" must not read "17026".
-TEST_F(Fonts, TheDecimalPointOfANumberIsSeen) {
+// At the display's size a number's point and commas must be seen, each between the two digits it
+// parts and on neither: "170.26" must not read "17026".
+TEST_F(Fonts, PointsAndCommasOfANumberAreSeenBetweenItsDigits) {
     const auto bright = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return r > 190 && g > 190 && b > 190; };
+    struct Case {
+        float value;
+        int cells, decimals;
+        const char* digits;      // the digit cells' glyphs, left to right
+        std::vector<int> marks;  // the cells each mark stands before
+        int lit;                 // fully lit pixels each mark at least adds
+    };
+    const Case cases[] = {
+        {170.26f, 5, 2, "17026", {3}, 4},
+        {1234567, 7, 0, "1234567", {1, 4}, 3},
+        {123456, 4, 0, "123x5", {1}, 4},  // the exponent form, d.dd x e
+    };
     for (const int font : {FONT_MONO_SMALL, FONT_MONO_WIDE}) {
-        SCOPED_TRACE(font);
         const float step = font == FONT_MONO_SMALL ? 6 : 10;
-        gl().reset_frame();
-        OGL_draw_number(43, 110, 100, 170.26f, 5, 2, font);
-        const int with_point = gl().count(80, 80, 200, 40, bright);
-        gl().reset_frame();
-        draw_glyphs(font, 110, 100, {{0, 0, '1'}, {step, 0, '7'}, {2 * step, 0, '0'}, {3 * step, 0, '2'}, {4 * step, 0, '6'}});
-        const int digits = gl().count(80, 80, 200, 40, bright);
-        EXPECT_GE(with_point - digits, 4) << "the point's own fully lit pixels";
-        // And it stands between the third and the fourth digit, not on either.
-        gl().reset_frame();
-        OGL_draw_number(43, 110, 100, 170.26f, 5, 2, font);
-        const auto a = gl().read_rgb(80, 80, 200, 40);
-        gl().reset_frame();
-        draw_glyphs(font, 110, 100, {{0, 0, '1'}, {step, 0, '7'}, {2 * step, 0, '0'}, {3 * step, 0, '2'}, {4 * step, 0, '6'}});
-        const auto b = gl().read_rgb(80, 80, 200, 40);
-        int x0 = 1 << 30, x1 = -1;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 200; ++x) {
-                const std::size_t k = (static_cast<std::size_t>(y) * 200 + x) * 3;
-                if (a[k] != b[k] && b[k] == 0) x0 = std::min(x0, 80 + x), x1 = std::max(x1, 80 + x);
-            }
-        EXPECT_GE(x0, 110 + 2 * step + 2) << "clear of the third digit's left part";
-        EXPECT_LT(x1, 110 + 3 * step) << "before the fourth digit";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.value << " in font " << font);
+            gl().reset_frame();
+            OGL_draw_number(43, 110, 100, c.value, c.cells, c.decimals, font);
+            const auto with_marks = gl().read_rgb(80, 80, 200, 40);
+            const int lit_with = gl().count(80, 80, 200, 40, bright);
+            std::vector<Glyph> digits;
+            for (int k = 0; c.digits[k] != '\0'; ++k) digits.push_back({k * step, 0, c.digits[k]});
+            gl().reset_frame();
+            draw_glyphs(font, 110, 100, digits);
+            const auto bare = gl().read_rgb(80, 80, 200, 40);
+            EXPECT_GE(lit_with - gl().count(80, 80, 200, 40, bright), c.lit * static_cast<int>(c.marks.size()));
+            // Every pixel the marks add stands in the last column of a digit's ink or the gap after
+            // it, before a cell that a mark stands before.
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    const std::size_t k = (static_cast<std::size_t>(y) * 200 + x) * 3;
+                    if (with_marks[k] == bare[k]) continue;
+                    const float px = static_cast<float>(80 + x);
+                    bool between = false;
+                    for (const int m : c.marks)
+                        between = between || (px >= 110 + (m - 1) * step + 4 && px < 110 + m * step);
+                    EXPECT_TRUE(between) << "a mark's pixel at " << px << ", " << 80 + y;
+                    EXPECT_EQ(bare[k], 0) << "on a digit's ink at " << px << ", " << 80 + y;
+                }
+        }
     }
 }
 

@@ -160,11 +160,13 @@ TEST_P(OverlaysTest, ScreenRowsStackFromTheTopLeftInRowOrder) {
     draw_overlays();
     glFinish();
     // Screen slot 0 spans y 713..744 and slot 1 675..706 of the logical screen, raised by the
-    // extra height; nothing stands in slot 2.
+    // extra height, from x 73 to 358 of the window (inside the flight screen's frame and right of
+    // the G meter); nothing stands in slot 2, nor left of the rows.
     const int lift = h - 768;
-    EXPECT_GT(gl_->count_ink(10, 720 + lift, 200, 20), 2000);
-    EXPECT_GT(gl_->count_ink(10, 682 + lift, 200, 20), 2000);
-    EXPECT_EQ(gl_->count_ink(10, 644 + lift, 200, 20), 0);
+    EXPECT_GT(gl_->count_ink(80, 720 + lift, 200, 20), 3900);
+    EXPECT_GT(gl_->count_ink(80, 682 + lift, 200, 20), 3900);
+    EXPECT_EQ(gl_->count_ink(80, 644 + lift, 200, 20), 0);
+    EXPECT_EQ(gl_->count_ink(0, 0, 73, h), 0);
 }
 
 TEST_P(OverlaysTest, ReplayTimeLineScrubsAndChoosesTransportButtons) {

@@ -261,12 +261,15 @@ TEST_F(RenderTest, KeyHelpIsDrawnOnlyWhenSwitchedOn) {
     world_object_count = 0;
     key_help_on = 1;
     frame(909);
-    const int with_help = gl().count_ink(352, 285, 300, 270);
+    // Its box stands in the upper right, beside the display's right column: 300 x 190 with its
+    // top right corner 135 units in from the right side of the frame and 14 below its top.
+    const int x = 1014 - 135 - 300, y = 758 - 14 - 190;
+    const int with_help = gl().count_ink(x, y, 300, 190);
     key_help_on = 0;
     frame(909);
-    const int without = gl().count_ink(352, 285, 300, 270);
-    EXPECT_GT(with_help, 300 * 270 / 2);
-    EXPECT_LT(without, 300 * 270 / 10);
+    const int without = gl().count_ink(x, y, 300, 190);
+    EXPECT_GT(with_help, 300 * 190 / 2);
+    EXPECT_LT(without, 300 * 190 / 10);
 }
 
 }  // namespace

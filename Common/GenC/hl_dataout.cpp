@@ -162,9 +162,11 @@ std::array<float, out_dat_cells> row_values(const std::array<out_dat_cell, out_d
     return v;
 }
 
-// x and y of a screen row: slots 0 to 7 down the left side, 8 to 15 beside them.
+// x and y of a screen row: slots 0 to 7 down the left side, 8 to 15 beside them. They stand
+// inside the flight screen's frame (10 units in from the window's edges) and right of the head-up
+// display's G meter and its scale (to 60 units in), so that no line runs through them.
 void screen_place(int slot, float& x0, float& y) {
-    x0 = slot < 8 ? 3.0f : 740.0f;
+    x0 = slot < 8 ? 75.0f : 375.0f;
     y = 725.0f - 38.0f * static_cast<float>(slot % 8) + screen_setup[6];
 }
 

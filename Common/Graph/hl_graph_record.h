@@ -30,6 +30,6 @@ inline drawing_record* drawing_recorder = nullptr;
 // Both take coordinates of the 2D projection, as the drawing gives them to glVertex.
 // A line segment.
 void OGL_record_line(float x1, float y1, float x2, float y2);
-// A word of glyph cells: from the first glyph's pen to the pen after the last, from the cells'
-// bottom up by the height of their ink.
+// A word of glyph cells: from the first glyph's pen to the right edge of the last one's ink, from
+// the cells' bottom up by the height of their ink.
 void OGL_record_word(float x0, float x1, float cell_bottom, float ink_height, std::string_view text);

@@ -81,14 +81,15 @@ int text_run_font = 0;
 
 bool in_text_run(int font) { return text_run_font != 0 && text_run_font == font; }
 
-// The ink of a glyph cell stands in all but its top row.
-float ink_height(float cell_h) { return cell_h - 1; }
+// The ink of a glyph cell stands in all but its top two rows, and in all but the last column of
+// its advance (the space before the next glyph).
+float ink_height(float cell_h) { return cell_h - 2; }
 
 // A number is one word of the layout record, from its sign to its last cell.
 void record_number(float x0, float x1, float cell_bottom, float cell_h, float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    OGL_record_word(x0, x1, cell_bottom, ink_height(cell_h), text);
+    OGL_record_word(x0, x1 - 1, cell_bottom, ink_height(cell_h), text);
 }
 
 // The words of a string as they are drawn, for the layout record: a word ends at a blank glyph, at
@@ -102,7 +103,7 @@ struct word_recorder {
         if (blank || (open && cell_y != y)) close(t);
         if (blank) return;
         if (!open) x0 = x, y = cell_y, first = i, open = true;
-        x1 = x + advance;
+        x1 = x + advance - 1;
         last = end;
     }
     void close(const std::string& t) {
@@ -298,7 +299,8 @@ void OGL_draw_number(int colour, float x, float y, float value, int cells, int d
             ++e;
         }
         const long long D = static_cast<long long>(std::floor(static_cast<double>(v) + 0.5));
-        glyph(X + 0.5f * step + 2, Y - 1, '.');
+        // Where a fixed form puts a point after its first cell: the font's point is drawn for it.
+        glyph(X + 0.5f * step, Y, '.');
         glyph(X, Y, digit_char(static_cast<long double>((D / 100) % 10)));
         glyph(X + step, Y, digit_char(static_cast<long double>((D / 10) % 10)));
         glyph(X + 2 * step, Y, digit_char(static_cast<long double>(D % 10)));

@@ -61,12 +61,20 @@ void draw_font(Canvas& c, const GlyphFont& font, int origin_x, int fixed_advance
         // Numbers draw their point and commas half a cell left of a digit cell: in the mono-spaced
         // fonts these marks stand one column further right, in the gap between two digits' ink.
         if (fixed_advance > 0 && (ch == '.' || ch == ',')) pen += 1;
-        if (fixed_advance > 0 && ch == '.') {
-            // The font's own point is a single pixel at this size: a number's point would not be
-            // seen. A solid 2 x 2 dot just below the digits' foot, ending in the gap after the
-            // digit before it, touches no digit's ink.
-            for (int y = cy; y < cy + 2; ++y)
-                for (int x = cx + 1; x < cx + 3; ++x) c.set(x, y, rgb(255, 255, 255, 255));
+        if (fixed_advance > 0 && (ch == '.' || ch == ',')) {
+            // The font's own marks are a pixel or two at this size, and its comma falls on the next
+            // digit: a number's point and commas would not be read. Drawn by hand instead, where
+            // no digit has ink: the point a solid 2 x 2 dot just below the digits' foot, ending
+            // in the gap after the digit before it; the comma a stroke in that gap with a tail.
+            const Rgba white = rgb(255, 255, 255, 255);
+            if (ch == '.') {
+                for (int y = cy; y < cy + 2; ++y)
+                    for (int x = cx + 1; x < cx + 3; ++x) c.set(x, y, white);
+            } else {
+                c.set(cx + 2, cy + 2, white);
+                c.set(cx + 2, cy + 1, white);
+                c.set(cx + 1, cy, white);
+            }
             continue;
         }
         font.draw(c, static_cast<unsigned char>(ch), pen, cy + 2, cx, cy, cx + 8, cy + 11, 0);
