@@ -1,7 +1,8 @@
 // End to end: the real program flies in the forward cockpit view at 1024 x 768 and 1280 x 1024;
-// its head-up display is on the screen (the frame along the window's edges, the radar in the
-// middle of its foot, the rows of flight figures), it is gone in the cockpit-point view, and the
-// target marker moves when the target keys choose another target.
+// a first start shows the key help beside the weapon list, clear of the display's middle; the
+// head-up display is on the screen (the frame along the window's edges, the radar in the middle
+// of its foot, the rows of flight figures, the weapon list under the frame's top), it is gone in
+// the cockpit-point view, and the target marker moves when the target keys choose another target.
 // gtest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
@@ -129,8 +130,26 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
     program.key(XK_Return);  // the start-up notice
     ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
     pause_ms(1000);
-    key(XK_Tab);  // the key help off: it would cover the middle of the display
-    key(XK_t);    // the targeting block off, so that the marker's square stands alone
+
+    // A first start shows the key help: paused, the pictures with it and without it differ in
+    // its box beside the weapon list (300 x 190, 135 in from the frame's right side and 14 below
+    // its top) and nowhere else, so it covers none of the display's middle.
+    key(XK_p);
+    const auto with_help = program.wait_for_still_picture(folder.path() / "help.ppm", 0, 0, W, H);
+    ASSERT_TRUE(with_help.has_value()) << "the paused flight did not stand still";
+    key(XK_Tab);
+    const auto without_help = program.wait_for_still_picture(folder.path() / "no_help.ppm", 0, 0, W, H);
+    ASSERT_TRUE(without_help.has_value());
+    {
+        const WindowPicture a{*with_help, H};
+        const int left = W - 10 - 135 - 300, right = W - 10 - 135, top = H - 10 - 14, bottom = top - 190;
+        const int box = changed_pixels(*with_help, *without_help, left, a.row(top - 1), right, a.row(bottom) + 1);
+        EXPECT_GT(box, 300 * 190 * 8 / 10) << "the key help's box";
+        const int all = changed_pixels(*with_help, *without_help, 0, 0, W, H);
+        EXPECT_LT(all - box, W * H / 400) << "the key help drawn elsewhere too";
+    }
+    key(XK_p);
+    key(XK_t);  // the targeting block off, so that the marker's square stands alone
     pause_ms(700);
 
     // The first target of a flight is the first hoop of the course, dead ahead.
@@ -212,7 +231,9 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
 
     // Rows of text: the flight figures at the lower left, the weapon list at the upper right.
     EXPECT_GT(changed_pixels(*with_hud, *without, 15, a.row(100), 200, a.row(20)), 400) << "flight figures";
-    EXPECT_GT(changed_pixels(*with_hud, *without, W - 128, a.row(590), W - 40, a.row(540)), 100) << "weapon list";
+    // The weapon list hangs from the frame's top: its first rows 183 and 193 units below it.
+    EXPECT_GT(changed_pixels(*with_hud, *without, W - 128, a.row(H - 10 - 175), W - 40, a.row(H - 10 - 225)), 100)
+        << "weapon list";
 
     program.signal(SIGTERM);
     const auto status = program.wait_exit(30);

@@ -190,6 +190,28 @@ TEST_F(HudDraw, ATextRunDrawsWhatSeparateCallsDraw) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "an end without a run does nothing";
 }
 
+// The diagram's arrows all go through HUD_thrust_arrow: one called alone (a batch of its own)
+// draws what the diagram draws for that thruster.
+TEST_F(HudDraw, AnArrowDrawnAloneIsTheDiagramsArrow) {
+    ShipDesign& d = ship_designs[0];
+    for (int& dir : d.engine_dir) dir = -1;
+    d.engine_dir[3] = 8, d.engine_thrust[3] = 100, d.engine_vector[3][0] = 1;
+    d.engine_loc[3][0] = 0.4f, d.engine_loc[3][2] = 0.5f;
+    ships[0].thruster_force[3][0] = 60;
+    HUD_store_frame(d, 1024, 768);
+    gl().reset_frame();
+    HUD_draw_thrust_diagram();
+    glFinish();
+    const auto diagram = gl().read_rgb(412, 583, 200, 185);
+    EXPECT_GT(gl().count_ink(412, 583, 200, 185), 20);
+    gl().reset_frame();
+    HUD_thrust_extent(d);
+    HUD_thrust_arrow(13, 3, 0.6f);
+    glFinish();
+    EXPECT_TRUE(gl().read_rgb(412, 583, 200, 185) == diagram);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // The window sizes of the flight screen: the frame follows the window's edges, the radar (the
 // player's own blip) and the thruster diagram its middle.
 TEST(HudDrawSizes, FrameSpansTheWindowAndTheInstrumentsKeepToItsMiddle) {
