@@ -1,5 +1,5 @@
 // End to end: the real program flies in the forward cockpit view at 1024 x 768 and 1280 x 1024;
-// a first start shows the key help beside the weapon list, clear of the display's middle; the
+// a first start shows the targeting block whole in the display's middle, clear of the key help; the
 // head-up display is on the screen (the frame along the window's edges, the radar in the middle
 // of its foot, the rows of flight figures, the weapon list under the frame's top), it is gone in
 // the cockpit-point view, and the target marker moves when the target keys choose another target.
@@ -131,25 +131,41 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
     ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
     pause_ms(1000);
 
-    // A first start shows the key help: paused, the pictures with it and without it differ in
-    // its box beside the weapon list (300 x 190, 135 in from the frame's right side and 14 below
-    // its top) and nowhere else, so it covers none of the display's middle.
+    // A first start shows the key help and the targeting block on the first hoop, dead ahead:
+    // paused, the pictures with the block and without it differ in the block's box about the
+    // display's middle (158 units left of the marker to 176 right, 20 up and down), and the key
+    // help beside the weapon list covers none of it.
     key(XK_p);
-    const auto with_help = program.wait_for_still_picture(folder.path() / "help.ppm", 0, 0, W, H);
-    ASSERT_TRUE(with_help.has_value()) << "the paused flight did not stand still";
-    key(XK_Tab);
-    const auto without_help = program.wait_for_still_picture(folder.path() / "no_help.ppm", 0, 0, W, H);
-    ASSERT_TRUE(without_help.has_value());
+    const auto with_block = program.wait_for_still_picture(folder.path() / "help_and_block.ppm", 0, 0, W, H);
+    ASSERT_TRUE(with_block.has_value()) << "the paused flight did not stand still";
+    key(XK_t);  // the targeting block off, so that the marker's square stands alone
+    const auto without_block = program.wait_for_still_picture(folder.path() / "help_only.ppm", 0, 0, W, H);
+    ASSERT_TRUE(without_block.has_value());
     {
-        const WindowPicture a{*with_help, H};
-        const int left = W - 10 - 135 - 300, right = W - 10 - 135, top = H - 10 - 14, bottom = top - 190;
-        const int box = changed_pixels(*with_help, *without_help, left, a.row(top - 1), right, a.row(bottom) + 1);
-        EXPECT_GT(box, 300 * 190 * 8 / 10) << "the key help's box";
-        const int all = changed_pixels(*with_help, *without_help, 0, 0, W, H);
-        EXPECT_LT(all - box, W * H / 400) << "the key help drawn elsewhere too";
+        const WindowPicture a{*with_block, H};
+        const int left = W / 2 - 158 - 4, right = W / 2 + 176 + 4, bottom = H / 2 - 20 - 4, top = H / 2 + 20 + 4;
+        const int block = changed_pixels(*with_block, *without_block, left, a.row(top), right, a.row(bottom));
+        const int all = changed_pixels(*with_block, *without_block, 0, 0, W, H);
+        EXPECT_GT(block, 1500) << "the block's texts and box";
+        // Its texts in their full yellow, not dimmed under the key help's box.
+        int yellow = 0;
+        for (int y = bottom; y < top; ++y)
+            for (int x = left; x < right; ++x) {
+                const unsigned char* p = a.at(x, y);
+                if (p[0] > 200 && p[1] > 200 && p[2] < 80) ++yellow;
+            }
+        EXPECT_GT(yellow, 300) << "the block's texts";
+        EXPECT_LT(all - block, W * H / 400) << "the block stands elsewhere";
+        // The key help's box: 300 x 190, 135 units in from the frame's right side, 14 below its top.
+        const int help_left = W - 10 - 135 - 300, help_bottom = H - 10 - 14 - 190;
+        EXPECT_TRUE(help_left > right || help_bottom > top) << "the key help covers the block";
+        // Below its title, whose colour pulses from frame to frame.
+        const int help_ink = changed_pixels(*with_block, *without_block, help_left, a.row(H - 24 - 20),
+                                            help_left + 300, a.row(help_bottom));
+        EXPECT_LT(help_ink, 300 * 170 / 200) << "the block under the key help";
     }
     key(XK_p);
-    key(XK_t);  // the targeting block off, so that the marker's square stands alone
+    key(XK_Tab);  // the key help off: the marker's neighbourhood stays plain
     pause_ms(700);
 
     // The first target of a flight is the first hoop of the course, dead ahead.

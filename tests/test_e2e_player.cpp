@@ -88,8 +88,9 @@ protected:
     Program program{server, folder, ASTRELLE_BINARY};
 };
 
-// The start-up notice and the key help stand in the middle of the window, as at 1024 x 768.
-TEST_P(PlayerSizes, NoticeAndKeyHelpStandInTheMiddleOfTheWindow) {
+// The start-up notice stands in the middle of the window, as at 1024 x 768, and the key help in
+// the display's upper right, as far from the frame's corner.
+TEST_P(PlayerSizes, NoticeStandsInTheMiddleAndKeyHelpBesideTheWeaponList) {
     start();
     const int W = GetParam().width, H = GetParam().height;
     // The notice box: pixels lighter than the plain background of the corner.
@@ -136,10 +137,11 @@ TEST_P(PlayerSizes, NoticeAndKeyHelpStandInTheMiddleOfTheWindow) {
         20, 0.2))
         << "Tab changed nothing" << diagnostics();
     EXPECT_NEAR(help.x1 - help.x0 + 1, 300, 4) << "the key help is cut off";
-    EXPECT_NEAR(help.y1 - help.y0 + 1, 270, 4) << "the key help is cut off";
-    // Where it stands at 1024 x 768 (panel 352 .. 652 across, 285 .. 555 up), moved with the centre.
-    EXPECT_NEAR(help.x0, 352 + (W - 1024) / 2, 3);
-    EXPECT_NEAR(help.y0, H - 555 - (H - 768) / 2, 3);
+    EXPECT_NEAR(help.y1 - help.y0 + 1, 190, 4) << "the key help is cut off";
+    // Beside the weapon list, clear of the display's middle: its right side 135 pixels in from the
+    // frame's (which stands 10 in from the window's), its top 14 below the frame's top.
+    EXPECT_NEAR(help.x1 + 1, W - 10 - 135, 3);
+    EXPECT_NEAR(help.y0, 10 + 14, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlayerSizes, ::testing::Values(WindowSize{1024, 768}, WindowSize{1280, 1024}),
