@@ -15,6 +15,7 @@
 #include "Astrelle/init_world.h"
 #include "Common/GenC/hl_mnw.h"
 #include "sim_fixture.h"
+#include "support/flight_screen.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ int flags_set(const ShipState& s) {
 
 // The flight screen of a W x H window, as the program opens it.
 void flight_screen(int W, int H) {
-    xwin_size[0] = W;
-    xwin_size[1] = H;
-    set_panel_geometry(W, H);
-    window_rect[0] = -(W - 1024) / 2.0f;
-    window_rect[1] = 0;
-    window_rect[2] = static_cast<float>(W);
-    window_rect[3] = static_cast<float>(H);
+    open_flight_screen(W, H);
     field_of_view = 45;
     view_zoom = {1, 1};
     frustum_shift = {0, 0};

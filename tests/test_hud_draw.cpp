@@ -22,6 +22,7 @@
 #include "Common/Graph/hl_bitmap.h"
 #include "sim_fixture.h"
 #include "support/resource_gl_test.h"
+#include "support/flight_screen.h"
 
 namespace {
 
@@ -232,14 +233,7 @@ TEST(HudDrawSizes, FrameSpansTheWindowAndTheInstrumentsKeepToItsMiddle) {
         OGL_fill_colour_table();
         OGL_load_sprite_sheet();
         lone_player();
-        // The window's size and the flight screen's rectangle, as start-up and opening window 0
-        // set them.
-        xwin_size[0] = c.W;
-        xwin_size[1] = c.H;
-        set_panel_geometry(c.W, c.H);
-        window_rect[0] = -(c.W - 1024) / 2.0f;
-        window_rect[2] = static_cast<float>(c.W);
-        window_rect[3] = static_cast<float>(c.H);
+        open_flight_screen(c.W, c.H);
         // One single-axis thruster at the ship's middle, pushing up at full force.
         ShipDesign& d = ship_designs[0];
         for (int& dir : d.engine_dir) dir = -1;

@@ -36,6 +36,7 @@
 #include "Common/Graph/hl_graph.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 #include "support/gl_context.h"
+#include "support/flight_screen.h"
 
 namespace {
 
@@ -175,14 +176,7 @@ protected:
     // them, and a first start's flight.
     static void first_start(int W, int H) {
         gl_->reset_frame();
-        xwin_size[0] = W;
-        xwin_size[1] = H;
-        set_panel_geometry(W, H);
-        window_rect[0] = -(W - 1024) / 2.0f;
-        window_rect[1] = 0;
-        window_rect[2] = static_cast<float>(W);
-        window_rect[3] = static_cast<float>(H);
-        current_window = WINDOW_FLIGHT;
+        open_flight_screen(W, H);
         build_folder_table();
         fill_constant_tables();
         OGL_fill_colour_table();

@@ -18,6 +18,7 @@
 #include "Common/Graph/hl_graph.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 #include "support/gl_context.h"
+#include "support/flight_screen.h"
 
 namespace {
 
@@ -60,11 +61,7 @@ TEST(GLoadWash, LevelsFollowTheLoadWithALag) {
 // The flight screen of a window of the given size, as the window switch leaves it.
 void flight_screen(GlContext& gl, float r = 0, float g = 0, float b = 0) {
     gl.reset_frame(r, g, b);
-    window_rect[0] = std::round((1024.0f - static_cast<float>(gl.width())) / 2);
-    window_rect[1] = 0;
-    window_rect[2] = static_cast<float>(gl.width());
-    window_rect[3] = static_cast<float>(gl.height());
-    current_window = WINDOW_FLIGHT;
+    open_flight_screen(gl.width(), gl.height());
 }
 
 class OverlaysTest : public ::testing::TestWithParam<std::pair<int, int>> {
