@@ -24,6 +24,9 @@ constexpr float tag_half_w = 32, tag_half_h = 20, tag_text_right = 48;
 // ends 24 units left of the anchor, the right one starts 24 units right of it and its longest
 // text ("FORWARDS ENGINE OVERSHOOT") ends 174 units right of it. The box holds both.
 constexpr float block_gap = 24, block_left = 158, block_right = 176, block_half_h = 20;
+// The left column: "  TORPEDO RANGE:" and five cells, a blank apart; the right column's ratios
+// stand a blank after "REVERSE  THROTTLE:".
+constexpr float left_column = 132, left_number = 102, right_number = 114;
 // A marker held at the frame's border stands 10 units in and is 10 wide: boxes keep clear of it.
 constexpr float border_band = 16;
 // Between the speed tag and the targeting block when they would meet.
@@ -90,19 +93,19 @@ void targeting_shade(const marker_box& b) {
 // Three rows each side of the gap: the ranges and the torpedo reach on the left, the braking cue
 // and the laser reach on the right.
 void targeting_texts(const marker_box& b, const ShipState& s, const braking_cue& cue) {
-    const float xl = b.x - block_gap - 132, xr = b.x + block_gap, y = b.y;
+    const float xl = b.x - block_gap - left_column, xr = b.x + block_gap, y = b.y;
     const int colour = b.colour;
     text(colour, xl, y + 2, txt_torpedo_range);
-    number(colour, xl + 102, y + 2, s.torpedo_reach, 5, 0);
+    number(colour, xl + left_number, y + 2, s.torpedo_reach, 5, 0);
     text(colour, xl, y - 8, txt_target_distance);
-    number(colour, xl + 102, y - 8, s.target_distance, 5, 0);
+    number(colour, xl + left_number, y - 8, s.target_distance, 5, 0);
     if (s.target_distance < s.torpedo_reach) text(colour, xl, y - 18, txt_in_torp_range);
     const cue_line reverse = HUD_reverse_line(cue);
     text(colour, xr, y + 2, reverse.text);
-    if (reverse.shows_ratio) number(colour, xr + 114, y + 2, cue.reverse_ratio, 3, 2);
+    if (reverse.shows_ratio) number(colour, xr + right_number, y + 2, cue.reverse_ratio, 3, 2);
     const cue_line forward = HUD_forward_line(cue);
     text(colour, xr, y - 8, forward.text);
-    if (forward.shows_ratio) number(colour, xr + 114, y - 8, cue.forward_ratio, 3, 2);
+    if (forward.shows_ratio) number(colour, xr + right_number, y - 8, cue.forward_ratio, 3, 2);
     // Its leading blank stands in the gap.
     if (s.target_distance < s.laser_reach) text(colour, xr - 6, y - 18, txt_in_laser_range);
 }
