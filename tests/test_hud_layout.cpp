@@ -279,7 +279,19 @@ TEST_F(FirstStartLayout, NoWordOverlapsAnotherOrIsCrossedByALine) {
         for (const char* word : {"tab", "TORPEDO", "IN", "LASER", "v=", "m/s", "freq", "TORPEDOS:", "LASER",
                                  "SECONDARY", "torp", "10G", "LIGHT-RATIO:", "ALTITUDE:", "(REVERSE)", "ARTIFICIAL"})
             EXPECT_NE(find_word(r, word), nullptr) << word;
-        const auto faults = layout_faults(r, size.W, size.H);
+        // A marker whose direction lies far off the view axis is held at the frame's border, 10
+        // pixels in; a target ahead holds its reciprocal marker, flight its retrograde one, in a
+        // corner. Texts keep clear of a 10 x 10 square in every corner.
+        drawing_record with_corners = r;
+        for (const float x : {20.0f, size.W - 20.0f})
+            for (const float y : {20.0f, size.H - 20.0f}) {
+                const float x0 = x - 4.5f, y0 = y - 4.5f, x1 = x + 4.5f, y1 = y + 4.5f;
+                with_corners.lines.push_back({x0, y0, x0, y1});
+                with_corners.lines.push_back({x0, y1, x1, y1});
+                with_corners.lines.push_back({x1, y1, x1, y0});
+                with_corners.lines.push_back({x1, y0, x0, y0});
+            }
+        const auto faults = layout_faults(with_corners, size.W, size.H);
         for (const std::string& f : faults) ADD_FAILURE() << f;
         // Inside the display's frame, whose lines stand 10 pixels in from the window's edges.
         for (const drawn_word& w : r.words)
