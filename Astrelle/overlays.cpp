@@ -44,13 +44,30 @@ window_area full_window() {
 
 float random_unit() { return static_cast<float>(std::rand() * (1.0 / 2147483648.0)); }
 
+// The yoke's full travel, 200 x 200 about the centre, shown by its corners: the sides stay open
+// where the targeting block of a target ahead stands, so that no line runs through its texts.
+constexpr float yoke_half = 100, yoke_corner = 30;
+
+void draw_yoke_box(float cx, float cy) {
+    // The pixels OGL_frame_rect would light for the box, its corners alone.
+    const float x0 = cx - yoke_half, y0 = cy - yoke_half, x1 = cx + yoke_half - 1, y1 = cy + yoke_half - 1;
+    for (const float y : {y0, y1}) {
+        OGL_line(0, 0.5f, x0, y, x0 + yoke_corner, y);
+        OGL_line(0, 0.5f, x1 - yoke_corner, y, x1, y);
+    }
+    for (const float x : {x0, x1}) {
+        OGL_line(0, 0.5f, x, y0, x, y0 + yoke_corner);
+        OGL_line(0, 0.5f, x, y1 - yoke_corner, x, y1);
+    }
+}
+
 void draw_steering_cue(const window_area& w) {
     if (replay_mode != 0) return;
     const float cx = (w.left + w.right) / 2, cy = (w.bottom + w.top) / 2;
     const bool master_peer = std::any_of(use_ip.begin() + net_slot_master_first,
                                          use_ip.begin() + net_slot_master_last + 1, [](int on) { return on != 0; });
     if (!mouse_yoke && (joystick_active || master_peer)) return;
-    if (mouse_yoke) OGL_frame_rect(0, 0.5f, cx - 100, cy - 100, 200, 200);
+    if (mouse_yoke) draw_yoke_box(cx, cy);
     OGL_line(0, 0.5f, cx, cy - 5, cx, cy + 5);
     OGL_line(0, 0.5f, cx - 5, cy, cx + 5, cy);
 }

@@ -232,7 +232,7 @@ protected:
 
     // One frame of the forward view, recorded; kept as a picture when ASTRELLE_LAYOUT_PICTURES
     // names a folder.
-    static drawing_record recorded_frame(int W, int H) {
+    static drawing_record recorded_frame(int W, int H, const std::string& picture_suffix = "") {
         drawing_record r;
         view_mode = VIEW_FORWARD;
         drawing_recorder = &r;
@@ -241,7 +241,7 @@ protected:
         glFinish();
         if (const char* folder = std::getenv("ASTRELLE_LAYOUT_PICTURES")) {
             const auto rgb = gl_->read_rgb(0, 0, W, H);
-            const std::string path = std::string(folder) + "/layout_" + std::to_string(W) + ".ppm";
+            const std::string path = std::string(folder) + "/layout_" + std::to_string(W) + picture_suffix + ".ppm";
             if (FILE* f = std::fopen(path.c_str(), "wb")) {
                 std::fprintf(f, "P6\n%d %d\n255\n", W, H);
                 for (int y = H - 1; y >= 0; --y)
@@ -268,36 +268,44 @@ struct WindowSize {
 };
 constexpr WindowSize window_sizes[] = {{1024, 768}, {1280, 1024}};
 
+// Every item drew; no word overlaps another, is crossed by a line (also by a marker held in a
+// corner) or leaves the window or the display's frame.
+void check_layout(const drawing_record& r, const WindowSize size) {
+    // The key help, the targeting block, the speed tag, the data rows, the lists and the figures.
+    for (const char* word : {"tab", "TORPEDO", "IN", "LASER", "v=", "m/s", "freq", "TORPEDOS:", "SECONDARY", "torp",
+                             "10G", "LIGHT-RATIO:", "ALTITUDE:", "(REVERSE)", "ARTIFICIAL"})
+        EXPECT_TRUE(std::any_of(r.words.begin(), r.words.end(), [&](const drawn_word& w) { return w.text == word; }))
+            << word;
+    // A marker whose direction lies far off the view axis is held at the frame's border, 10
+    // pixels in; a target ahead holds its reciprocal marker, flight its retrograde one, in a
+    // corner. Texts keep clear of a 10 x 10 square in every corner.
+    drawing_record with_corners = r;
+    for (const float x : {20.0f, size.W - 20.0f})
+        for (const float y : {20.0f, size.H - 20.0f}) {
+            const float x0 = x - 4.5f, y0 = y - 4.5f, x1 = x + 4.5f, y1 = y + 4.5f;
+            with_corners.lines.push_back({x0, y0, x0, y1});
+            with_corners.lines.push_back({x0, y1, x1, y1});
+            with_corners.lines.push_back({x1, y1, x1, y0});
+            with_corners.lines.push_back({x1, y0, x0, y0});
+        }
+    for (const std::string& f : layout_faults(with_corners, size.W, size.H)) ADD_FAILURE() << f;
+    // Inside the display's frame, whose lines stand 10 pixels in from the window's edges.
+    for (const drawn_word& w : r.words)
+        EXPECT_TRUE(w.box.x0 > 10.5f && w.box.y0 > 10.5f && w.box.x1 < size.W - 10.5f && w.box.y1 < size.H - 10.5f)
+            << describe(w) << " outside the frame";
+}
+
 TEST_F(FirstStartLayout, NoWordOverlapsAnotherOrIsCrossedByALine) {
-    for (const WindowSize size : window_sizes) {
-        SCOPED_TRACE(testing::Message() << size.W << " x " << size.H);
-        first_start(size.W, size.H);
-        every_item_with_content();
-        const drawing_record r = recorded_frame(size.W, size.H);
-        // Every item drew: the key help, the targeting block, the speed tag, the data rows, the
-        // lists and the figures.
-        for (const char* word : {"tab", "TORPEDO", "IN", "LASER", "v=", "m/s", "freq", "TORPEDOS:", "LASER",
-                                 "SECONDARY", "torp", "10G", "LIGHT-RATIO:", "ALTITUDE:", "(REVERSE)", "ARTIFICIAL"})
-            EXPECT_NE(find_word(r, word), nullptr) << word;
-        // A marker whose direction lies far off the view axis is held at the frame's border, 10
-        // pixels in; a target ahead holds its reciprocal marker, flight its retrograde one, in a
-        // corner. Texts keep clear of a 10 x 10 square in every corner.
-        drawing_record with_corners = r;
-        for (const float x : {20.0f, size.W - 20.0f})
-            for (const float y : {20.0f, size.H - 20.0f}) {
-                const float x0 = x - 4.5f, y0 = y - 4.5f, x1 = x + 4.5f, y1 = y + 4.5f;
-                with_corners.lines.push_back({x0, y0, x0, y1});
-                with_corners.lines.push_back({x0, y1, x1, y1});
-                with_corners.lines.push_back({x1, y1, x1, y0});
-                with_corners.lines.push_back({x1, y0, x0, y0});
-            }
-        const auto faults = layout_faults(with_corners, size.W, size.H);
-        for (const std::string& f : faults) ADD_FAILURE() << f;
-        // Inside the display's frame, whose lines stand 10 pixels in from the window's edges.
-        for (const drawn_word& w : r.words)
-            EXPECT_TRUE(w.box.x0 > 10.5f && w.box.y0 > 10.5f && w.box.x1 < size.W - 10.5f && w.box.y1 < size.H - 10.5f)
-                << describe(w) << " outside the frame";
-    }
+    // Also once the player has clicked the middle to steer with the mouse: the yoke's box about
+    // the centre, where the targeting block stands.
+    for (const WindowSize size : window_sizes)
+        for (const int yoke : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << size.W << " x " << size.H << (yoke ? ", mouse yoke" : ""));
+            first_start(size.W, size.H);
+            every_item_with_content();
+            mouse_yoke = yoke;
+            check_layout(recorded_frame(size.W, size.H, yoke ? "_yoke" : ""), size);
+        }
 }
 
 // In the large window every item stands where it stands in the small one, measured from the side

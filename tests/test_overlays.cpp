@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -127,8 +128,15 @@ TEST_P(OverlaysTest, SteeringCueStandsAtTheWindowCentre) {
     flight_screen(*gl_);
     draw_overlays();
     glFinish();
-    EXPECT_GT(gl_->count_ink(cx - 101, cy - 101, 4, 200), 150) << "left edge of the box";
-    EXPECT_GT(gl_->count_ink(cx + 97, cy - 101, 4, 200), 150) << "right edge of the box";
+    // The box's corners, 30 units along each side from them; the sides open between.
+    for (const int x : {cx - 100, cx + 99})
+        for (const int y : {cy - 100, cy + 99}) {
+            EXPECT_GE(gl_->count_ink(std::min(x, x - 29 * (x > cx)), y, 30, 1), 28) << x << ", " << y << " across";
+            EXPECT_GE(gl_->count_ink(x, std::min(y, y - 29 * (y > cy)), 1, 30), 28) << x << ", " << y << " up";
+        }
+    EXPECT_EQ(gl_->count_ink(cx - 101, cy - 60, 4, 120), 0) << "left side open";
+    EXPECT_EQ(gl_->count_ink(cx + 97, cy - 60, 4, 120), 0) << "right side open";
+    EXPECT_EQ(gl_->count_ink(cx - 60, cy + 97, 120, 4), 0) << "top open";
 
     // A joystick or a master machine takes the steering: no cue.
     mouse_yoke = 0;
