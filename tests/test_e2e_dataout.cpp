@@ -233,16 +233,18 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
     EXPECT_NEAR(big_endian_float(&newest[13]), 0.5f, 0.02f) << "aileron";
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(big_endian_float(&newest[9 + 4 * c]), last[3 + c], 1e-3f) << "cell " << c << " against Data.out";
-    // The yoke's box stands round the window's centre.
+    // The yoke's box stands round the window's centre, shown by its corners: the left side's two
+    // arms of 30 pixels.
     int bx = 0, by = 0;
     program.panel_to_screen(412, 384, bx, by);
-    EXPECT_GT(lit_pixels(*shot, bx - 1, by - 90, bx + 2, by + 90), 100) << "left side of the yoke box";
+    EXPECT_GT(lit_pixels(*shot, bx - 1, by - 99, bx + 2, by - 71), 20) << "upper left corner of the yoke box";
+    EXPECT_GT(lit_pixels(*shot, bx - 1, by + 71, bx + 2, by + 99), 20) << "lower left corner of the yoke box";
 
-    // The two screen rows stand at the window's top-left corner, one below the other; the third
-    // place stays empty.
+    // The two screen rows stand in the window's top-left corner, inside the display's frame and
+    // right of its G meter, one below the other; the third place stays empty.
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    program.panel_to_screen(3, 744, x0, y0);
-    program.panel_to_screen(286, 713, x1, y1);
+    program.panel_to_screen(73, 744, x0, y0);
+    program.panel_to_screen(358, 713, x1, y1);
     const int row_height = 38;
     EXPECT_GT(lit_pixels(*shot, x0, y0, x1, y1), 150) << "screen row 1";
     EXPECT_GT(lit_pixels(*shot, x0, y0 + row_height, x1, y1 + row_height), 150) << "screen row 3";
