@@ -6,7 +6,8 @@
 int main() {
     keep_draw_buffers_in_heap();
     APPLICATION_init();
+    MACIBM_startup_finished();
     while (!quit_flag) MACIBM_run_frame();
-    MACIBM_shutdown(1);
-    return 0;
+    // A preference file that could not be written makes the run end in failure.
+    return MACIBM_shutdown(1) ? 0 : 1;
 }

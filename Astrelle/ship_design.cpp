@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/design_fields.h"
@@ -144,6 +149,31 @@ int save_design(int slot) {
 }
 
 }  // namespace
+
+int design_differs_from_file(int slot) {
+    if (slot < 0 || slot >= capacity::ships) return 1;
+    std::string path = ship_file_paths[slot];
+    convert_path(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    constexpr std::size_t header_bytes = 5;
+    if (file.size() != header_bytes + sizeof(ShipDesign) || file[0] != 'i') return 1;
+    std::int32_t version = 0;
+    std::memcpy(&version, file.data() + 1, sizeof version);
+    if (version != SHIP_FILE_VERSION) return 1;
+
+    auto stored = std::make_unique<ShipDesign>();
+    std::memcpy(stored.get(), file.data() + header_bytes, sizeof(ShipDesign));
+    auto written = std::make_unique<ShipDesign>(ship_designs[slot]);
+    written->byte_order_flag = 0;
+    std::memcpy(written->tank_fuel, stored->tank_fuel, sizeof stored->tank_fuel);
+    written->payload = stored->payload;
+    written->mass = stored->mass;
+    written->max_hull = stored->max_hull;
+    std::memcpy(written->hud_frame, stored->hud_frame, sizeof stored->hud_frame);
+    std::memcpy(written->hud_centre, stored->hud_centre, sizeof stored->hud_centre);
+    return std::memcmp(written.get(), stored.get(), sizeof(ShipDesign)) != 0 ? 1 : 0;
+}
 
 int ship_file_io(int mode, int slot) {
     if (slot < 0 || slot >= capacity::ships) return 0;

@@ -155,6 +155,10 @@ int ship_file_io(int mode, int slot);
 // path then names the default), or the default itself was loaded (as a later run does after such a
 // fallback, the path having been kept). A load of another file or a successful save clears it.
 extern int design_from_shared_default[capacity::ships];
+// 1 when a save of slot's design would write other bytes than its file holds (or the file cannot
+// be read); the words that the flight itself writes into the record (the fuel, payload, mass and
+// hull strength of the flight, the head-up display's frame and centre) count as the file's.
+int design_differs_from_file(int slot);
 
 // Validates the codes of a design (fatal on a bad one) and derives thrust vectors, extents,
 // inertia and bounding radius.

@@ -115,7 +115,9 @@ void APPLICATION_frame() {
 }
 
 int confirm_ship_changes() {
-    if (!design_changed) return 1;
+    // A click in the designer marks the design changed even when it changed nothing: ask only when
+    // a save would change the file.
+    if (!design_changed || !design_differs_from_file(0)) return 1;
     switch (MACIBM_nuke_alert(ship_file_names[0], 1)) {
     case 1: return save_player_ship();
     case 2: return 1;

@@ -102,6 +102,62 @@ TEST_F(ApplicationServices, EachAnswerDecidesWhetherTheCallerGoesOn) {
     }
 }
 
+// A click in the designer marks the design changed whether or not it changed anything; the
+// question follows only when a save would write other bytes than the ship's file holds. What the
+// flight itself writes into the design (fuel burnt, mass, payload, hull, the head-up display's
+// frame) is no change; any word the designer edits is, and so is a file that is gone.
+TEST_F(ApplicationServices, TheQuestionComesOnlyWhenTheDesignDiffersFromItsFile) {
+    const std::string path = (folder / "mine.spa").string();
+    ship_designs[0] = ShipDesign{};
+    ship_designs[0].engine_type[10] = 2;
+    ship_designs[0].engine_thrust[10] = 5e5f;
+    ship_designs[0].tank_fuel_type[0] = 2;
+    ship_designs[0].tank_max_fuel[0] = 800;
+    ship_designs[0].empty_mass = 2000;
+    check_ship_design(0);  // as every load and every designer frame does
+    strcpy_checked(path, ship_file_paths[0]);
+    ASSERT_EQ(ship_file_io(999, 0), 1);
+
+    const struct {
+        const char* what;
+        std::function<void(ShipDesign&)> change;
+        bool asks;
+    } cases[] = {
+        {"nothing", [](ShipDesign&) {}, false},
+        {"the flight's own words",
+         [](ShipDesign& d) {
+             d.tank_fuel[0] -= 55;
+             d.mass = 2745;
+             d.payload = 3;
+             d.hud_frame[1] = 1270;
+             d.hud_centre[0] = 640;
+             d.max_hull = 1;
+         },
+         false},
+        {"an empty mass", [](ShipDesign& d) { d.empty_mass += 1; }, true},
+        {"a part name", [](ShipDesign& d) { d.part_name[3][0] = 'X'; }, true},
+        {"an engine thrust", [](ShipDesign& d) { d.engine_thrust[10] = 6e5f; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ship_file_io(998, 0);
+        restart_flight();
+        c.change(ship_designs[0]);
+        design_changed = 1;
+        passes = 0;
+        answer_at(80, 25);  // "do not save", when asked
+        EXPECT_EQ(confirm_ship_changes(), 1);
+        EXPECT_EQ(passes > 0, c.asks);
+        EXPECT_EQ(design_changed, 1) << "the mark stays as the designer set it";
+    }
+    ship_file_io(998, 0);
+    std::filesystem::remove(path);
+    passes = 0;
+    answer_at(80, 25);
+    EXPECT_EQ(confirm_ship_changes(), 1);
+    EXPECT_GT(passes, 0) << "a design whose file is gone is unsaved";
+}
+
 TEST_F(ApplicationServices, QuestionSwitchedAwayCancels) {
     design_changed = 1;
     script = [](int pass) {

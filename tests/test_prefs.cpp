@@ -625,18 +625,52 @@ TEST_F(PrefsTest, ResolutionDepthAndSwitchAreHeldToUsableValues) {
     EXPECT_EQ(xwin_size[0], 1024);
 }
 
-TEST_F(PrefsTest, UnreadableNumberInResolutionFileIsFatal) {
-    std::ofstream(res_path_) << "I\n760 version\n  1024   768    xx     1     0     1    0.020000    0.020000";
-    try {
-        io_prefs(PREFS_RESOLUTION, io_read, res_path_);
-        FAIL() << "no alert";
-    } catch (const CorvaneException& e) {
-        EXPECT_EQ(e.line1, "File-scanning error!");
-        EXPECT_EQ(e.line3, "file:");
-        EXPECT_EQ(e.line4, "io");
+// A resolution file whose numbers cannot be read no longer stops every start: its settings stay as
+// they were before the read (the defaults, none half-read), the player is told on standard output
+// and in "Error.out" which file it was, and the next save writes the file whole again.
+TEST_F(PrefsTest, DamagedResolutionFileGivesItsDefaultsAndSaysWhichFile) {
+    const std::string log_path = (dir_ / "Error.out").string();
+    error_log.open(log_path, std::ios::out | std::ios::trunc);
+    const struct {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"cut after the height", "I\n760 version\n 1024 768"},
+        {"a word that is no number", "I\n760 version\n  1280  1024    xx     1     5     0    0.050000    0.050000"},
+        {"a width beyond the int range", "I\n760 version\n99999999999 1024 32 1 5 0 0.05 0.05"},
+        {"a version that is no number", "I\nseven version\n  1280  1024    32     1     5     0    0.05    0.05"},
+        {"nothing after the header", "I\n760 version\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(res_path_, std::ios::trunc) << c.text;
+        set_display_defaults();
+        time_step = 0.03f;  // the value before the read, which must stand
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(io_prefs(PREFS_RESOLUTION, io_read, res_path_), 0);
+        const std::string told = testing::internal::GetCapturedStdout();
+        EXPECT_NE(told.find(res_path_), std::string::npos) << told;
+        EXPECT_NE(told.find("damaged"), std::string::npos) << told;
+        EXPECT_EQ((std::vector<float>{screen_setup[1], screen_setup[2], screen_setup[3], screen_setup[4]}),
+                  (std::vector<float>{1024, 768, 32, 1}));
+        EXPECT_EQ((std::vector<int>{xwin_size[0], xwin_size[1], xwin_size[2], xwin_size[3]}),
+                  (std::vector<int>{1024, 768, 32, 1}));
+        EXPECT_EQ(language, 0);
+        EXPECT_EQ(key_help_on, 1);
+        EXPECT_EQ(time_step, 0.03f);
+        EXPECT_EQ(window_time_step, 0.02f);
+        // The shared stream is left ready for the next reader.
+        EXPECT_FALSE(current_read_stream().is_open());
+
+        ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_write, res_path_), 1);
+        time_step = 0;
+        EXPECT_EQ(io_prefs(PREFS_RESOLUTION, io_read, res_path_), 1);
+        EXPECT_EQ(time_step, 0.03f);
     }
-    current_read_stream().close();
-    current_read_stream().clear();
+    error_log.close();
+    const auto logged = read_file(log_path);
+    const std::string log(logged.begin(), logged.end());
+    EXPECT_NE(log.find(res_path_ + " is damaged"), std::string::npos) << log;
 }
 
 TEST_F(PrefsTest, ValueTransferRoutinesRoundTripInBothForms) {

@@ -131,18 +131,24 @@ protected:
         std::set<std::string> out;
         for (const auto& e : fs::directory_iterator(dir)) {
             const std::string name = e.path().filename().string();
+            const bool picture = name.rfind("screenshot_", 0) == 0 && name.size() > 4 &&
+                                 name.compare(name.size() - 4, 4, ".bmp") == 0;
             if (name != "ship.spa" && name != "main.prf" && name != "resolution.prf" && name != "filler" &&
-                name != "Data.out" && name.rfind("screenshot_", 0) != 0)
+                name != "Data.out" && !picture)
                 out.insert(name);
         }
         return out;
     }
 };
 
-// A child saves the three files in a loop, alternating the versions, and is killed at random.
+// A child saves the three files and a screenshot in a loop, alternating the versions, and is killed
+// at random. The temporary file a kill leaves is removed by the next start-up's clean-up.
 TEST_F(SaveFaults, KilledSavesLeaveTheOldFileOrTheNewOneWhole) {
     apply(0);
     ASSERT_EQ(save_ship() & save_resolution() & save_main(), 1);
+    const std::string picture = (dir / "screenshot_0.bmp").string();
+    constexpr int picture_side = 256;
+    ASSERT_TRUE(OGL_write_bmp(picture, picture_side, picture_side));
     std::mt19937 random(20261219);
     std::uniform_int_distribution<int> pause_us(0, 4000);
     int caught_mid_save = 0;
@@ -153,6 +159,7 @@ TEST_F(SaveFaults, KilledSavesLeaveTheOldFileOrTheNewOneWhole) {
             for (int v = 1;; v = 1 - v) {
                 apply(v);
                 if (!(save_ship() & save_resolution() & save_main())) ::_exit(3);
+                if (!OGL_write_bmp(picture, picture_side, picture_side)) ::_exit(4);
             }
         }
         ::usleep(static_cast<useconds_t>(pause_us(random)));
@@ -165,10 +172,77 @@ TEST_F(SaveFaults, KilledSavesLeaveTheOldFileOrTheNewOneWhole) {
         ASSERT_NE(ship_seen(), -1);
         ASSERT_NE(resolution_seen(), -1);
         ASSERT_NE(main_seen(), -1);
+        ASSERT_EQ(fs::file_size(picture), 54u + picture_side * picture_side * 3u);
+        remove_stale_temporaries(dir.string());
+        ASSERT_EQ(strays(), std::set<std::string>{});
     }
     // Some kills must have cut a save short, or the loop has tested nothing.
     EXPECT_GT(caught_mid_save, 0);
     RecordProperty("kills_during_a_write", caught_mid_save);
+}
+
+// The start-up's clean-up takes only this program's own temporaries that no save holds: those of a
+// save in progress (here held by this process, as another run's would be) and files of other names
+// stay; a symbolic link is not followed.
+TEST_F(SaveFaults, StartUpCleanUpRemovesOnlyTheTemporariesNoSaveHolds) {
+    const std::vector<std::string> stale = {"main.prf.tmp", "ship.spa.tmp", "screenshot_12.bmp.tmp"};
+    const std::vector<std::string> kept = {"notes.tmp", "screenshot_x.bmp.tmp", "main.prf", ".prf.tmp"};
+    for (const auto& name : stale) std::ofstream(dir / name) << "cut short";
+    for (const auto& name : kept) std::ofstream(dir / name) << "not a temporary of a save";
+    std::ofstream(dir / "elsewhere.prf") << "the link's target";
+    fs::create_symlink(dir / "elsewhere.prf", dir / "link.prf.tmp");
+    const std::string held = (dir / "resolution.prf.tmp").string();
+    const temp_file_lock lock(held);
+    ASSERT_TRUE(lock.held());
+
+    EXPECT_EQ(remove_stale_temporaries(dir.string()), 3);
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(dir / "elsewhere.prf"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.prf.tmp"));
+    // A save of the same file meanwhile waits for the lock and then fails without touching the
+    // other run's temporary (nor its own target).
+    apply(0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(save_resolution(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_FALSE(fs::exists(resolution_prefs_path));
+}
+
+// A save into a folder of the game's tree that is missing (a player deleted Preferences to start
+// afresh) makes the folder again; a path outside the tree (absolute, or climbing out with "..") does
+// not get folders made for it, and its save fails as before.
+TEST_F(SaveFaults, SavesMakeTheMissingFoldersOfTheTreeOnly) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    main_prefs_path = "./Astrelle Resources:Preferences:Astrelle.prf";
+    resolution_prefs_path = "./Astrelle Resources:Preferences:Astrelle Resolution.prf";
+    strcpy_checked("./Astrelle Resources:spaceships:mine:mybird.spa", ship_file_paths[0]);
+    apply(1);
+    EXPECT_EQ(save_main(), 1);
+    EXPECT_EQ(save_resolution(), 1);
+    EXPECT_EQ(save_ship(), 1);
+    EXPECT_TRUE(OGL_write_bmp("./shots/screenshot_0.bmp", 64, 64));
+    main_prefs_path = "./Astrelle Resources/Preferences/Astrelle.prf";
+    resolution_prefs_path = "./Astrelle Resources/Preferences/Astrelle Resolution.prf";
+    EXPECT_EQ(main_seen(), 1);
+    EXPECT_EQ(resolution_seen(), 1);
+    EXPECT_TRUE(fs::is_regular_file(dir / "Astrelle Resources/spaceships/mine/mybird.spa"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "shots/screenshot_0.bmp"));
+
+    fs::create_directories(dir / "inner");
+    fs::current_path(dir / "inner");
+    for (const std::string& path : {std::string("../outside/Astrelle.prf"), (dir / "absolute/Astrelle.prf").string()}) {
+        SCOPED_TRACE(path);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(io_prefs(PREFS_MAIN, io_write, path), 0);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("I could not save the file!"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir / "outside"));
+    EXPECT_FALSE(fs::exists(dir / "absolute"));
+    fs::current_path(before);
 }
 
 // Each preference and ship writer on a full disk and in a read-only folder: the save says it failed

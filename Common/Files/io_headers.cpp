@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <memory>
 
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/hl_mnw_alert.h"
@@ -22,11 +23,13 @@ namespace {
 
 constexpr const char* unit_name = "Common/Files/io_utils";
 
-// The save in progress: the data goes to temp_path and replaces target_path only when complete.
+// The save in progress: the data goes to temp_path and replaces target_path only when complete;
+// the lock on the temporary file lasts until then.
 struct PendingWrite {
     bool active = false;
     std::string target_path;
     std::string temp_path;
+    std::unique_ptr<temp_file_lock> lock;
 };
 PendingWrite pending_write;
 
@@ -137,7 +140,8 @@ void abandon_write()
     write_stream.clear();
     write_stream.close();
     write_stream.clear();
-    if (pending_write.active) std::remove(pending_write.temp_path.c_str());
+    // Only a temporary this save holds: one that another run is writing stays.
+    if (pending_write.lock && pending_write.lock->held()) std::remove(pending_write.temp_path.c_str());
     pending_write = PendingWrite{};
 }
 
@@ -153,6 +157,8 @@ int open_for_write(std::string& path, int file_type, int version)
         save_failed_notice(path);
         return 0;
     }
+    // A folder of the tree that the player deleted (such as Preferences) is made again.
+    make_folders_for(path);
     // A file the system marks read-only stays as it is, even though the rename could replace it.
     if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
         save_failed_notice(path);
@@ -161,7 +167,13 @@ int open_for_write(std::string& path, int file_type, int version)
 
     // Written beside the target, so that the final rename stays on one file system.
     pending_write.target_path = path;
-    pending_write.temp_path = path + ".tmp";
+    pending_write.temp_path = temp_path_for(path);
+    pending_write.lock = std::make_unique<temp_file_lock>(pending_write.temp_path);
+    if (!pending_write.lock->held()) {
+        abandon_write();
+        save_failed_notice(path);
+        return 0;
+    }
     if (file_type_is_binary(file_type)) {
         write_binary = 1;
         write_stream.open(pending_write.temp_path, std::ios::out | std::ios::binary | std::ios::trunc);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iomanip>
 #include <istream>
+#include <optional>
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
@@ -16,6 +17,7 @@
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_language.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
@@ -241,6 +243,32 @@ void io_float_word_as_int(int store, float& f, int mode) {
     if (mode == io_read && store && value != before) f = static_cast<float>(value);
 }
 
+// The settings of the resolution file as they stood before a read, put back when the file turns
+// out damaged: a half-read file would mix its numbers with the defaults.
+struct resolution_settings {
+    std::array<float, 4> words{};
+    int language = 0, key_help_on = 1;
+    float time_step = 0, window_time_step = 0;
+};
+
+resolution_settings current_resolution_settings() {
+    resolution_settings r;
+    for (int w = 0; w < 4; ++w) r.words[static_cast<std::size_t>(w)] = screen_setup[w + 1];
+    r.language = language;
+    r.key_help_on = key_help_on;
+    r.time_step = time_step;
+    r.window_time_step = window_time_step;
+    return r;
+}
+
+void restore_resolution_settings(const resolution_settings& r) {
+    for (int w = 0; w < 4; ++w) screen_setup[w + 1] = r.words[static_cast<std::size_t>(w)];
+    language = r.language;
+    key_help_on = r.key_help_on;
+    time_step = r.time_step;
+    window_time_step = r.window_time_step;
+}
+
 void io_resolution_values(int mode) {
     for (int word = 1; word <= 4; ++word) io_float_word_as_int(1, screen_setup[word], mode);
     io_int(1, &language, mode);
@@ -369,6 +397,13 @@ int io_prefs(int kind, int mode, std::string path) {
                                                                                    : FILE_TYPE_BINARY_PREFS;
     const int version = kind == PREFS_HEADER_ONLY ? 1 : PREFS_FILE_VERSION;
 
+    // A resolution file whose numbers cannot be read is passed over as a missing one is, and said,
+    // instead of stopping every start before a window exists to show why.
+    const bool read_resolution = kind == PREFS_RESOLUTION && mode == io_read;
+    const resolution_settings before = current_resolution_settings();
+    std::optional<scan_error_catcher> scan_errors;
+    if (read_resolution) scan_errors.emplace();
+
     int opened = mode == io_read ? open_for_read(path, file_type, version, 0)
                                  : open_for_write(path, file_type, version);
     if (opened) {
@@ -394,7 +429,15 @@ int io_prefs(int kind, int mode, std::string path) {
             opened = close_for_write();
         }
     }
-    if (kind == PREFS_RESOLUTION && mode == io_read) {
+    if (read_resolution && scan_errors->caught()) {
+        current_read_stream().close();
+        current_read_stream().clear();
+        restore_resolution_settings(before);
+        MACIBM_report("The preference file " + path + " is damaged: its defaults are used in its place,",
+                      "and it is written again whole at the next quit.", "", "");
+        opened = 0;
+    }
+    if (read_resolution) {
         static constexpr int fallback[4] = {1024, 768, 32, 1};
         for (int i = 0; i < 4; ++i) xwin_size[i] = whole_number(screen_setup[i + 1], 0, 99999, fallback[i]);
     }

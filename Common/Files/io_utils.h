@@ -93,6 +93,32 @@ int close_for_write();
 // Drops a write begun by open_for_write without touching the target (a writer that gives up).
 void abandon_write();
 
+// ---- Temporary files and folders of a save ----------------------------------------------------
+// The temporary file a save of target writes before it is renamed over the target.
+std::string temp_path_for(const std::string& target);
+// Opens (creating) a save's temporary file and holds an advisory lock on it while it lives, so
+// that no start-up removes it mid-write. held() is false when the file could not be opened.
+class temp_file_lock {
+public:
+    explicit temp_file_lock(const std::string& temp_path);
+    ~temp_file_lock();
+    temp_file_lock(const temp_file_lock&) = delete;
+    temp_file_lock& operator=(const temp_file_lock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+// The names of this program's temporaries: "<name>.prf.tmp", "<name>.spa.tmp" and
+// "screenshot_<digits>.bmp.tmp".
+bool is_own_temporary_name(const std::string& name);
+// Removes the temporaries of this program in a native folder that no save holds (those a killed
+// run left); returns how many.
+int remove_stale_temporaries(const std::string& folder);
+// Creates the missing folders on the way to a file of the game's own tree (a relative path that
+// does not climb out with ".."); true when the file's folder exists afterwards.
+bool make_folders_for(const std::string& path);
+
 // Body helpers on the current read stream (4 bytes, swapped when read_swap_bytes is set); the
 // caller checks the stream with file_scan_ok afterwards.
 std::int32_t read_binary_int();

@@ -162,7 +162,22 @@ extern int max_texture_size;  // GL_MAX_TEXTURE_SIZE, for the log
 void MACIBM_startup();
 // The window size, depth, language, key help and time steps of a first run.
 void set_display_defaults();
-void MACIBM_shutdown(int save_preferences);
+// Stops, saves both preference files when asked (save 1) and the run has started, and closes.
+// 1 when every file it was to write was written; a file that was not is said on standard output
+// and in "Error.out".
+int MACIBM_shutdown(int save_preferences);
+// 1 from the start of MACIBM_shutdown on.
+int MACIBM_shutting_down();
+// Called once the application's start-up has brought the first flight up: from then on a quit
+// saves the preference files. A quit asked for before (a signal during start-up) saves neither,
+// so both stay as they were.
+void MACIBM_startup_finished();
+// A signal was received: sets the quit flag, and inside a modal loop (where the main loop cannot
+// be reached) ends the run at once. Called by every pass of the frame loop.
+void MACIBM_handle_termination();
+// Shuts down saving what the run has read, and exits: 0, or 1 when a preference file could not be
+// written.
+[[noreturn]] void MACIBM_end_run_on_signal();
 // Panel geometry from the window size: scale 1, x offset (W - 1024) / 2, y offset H - 768, and the
 // visible rectangle.
 void set_panel_geometry(int width, int height);
@@ -180,7 +195,7 @@ void compute_gl_flags(gl_capabilities& caps);
 // Edge clamping is core from OpenGL 1.2 on, so any later version has it without the extension.
 int version_has_edge_clamp(const std::string& version);
 void write_gl_report(std::ostream& out, const gl_capabilities& caps);
-// SIGTERM and SIGINT end the run as a quit does: the loop stops and shuts down in order.
+// SIGTERM, SIGINT and SIGHUP end the run as a quit does: the loop stops and shuts down in order.
 void install_quit_signals();
 extern volatile int termination_requested;
 // 1 while the box of a fatal alert is shown: the run then ends without saving, whatever happens.

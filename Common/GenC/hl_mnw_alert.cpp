@@ -50,6 +50,23 @@ void print_to_stdout(const std::string& l1, const std::string& l2, const std::st
 
 int fatal_alert_showing() { return fatal_box_shown ? 1 : 0; }
 
+void notice_after_signal(const std::string& line1, const std::string& line2, const std::string& line3,
+                         const std::string& line4) {
+    if (!MACIBM_shutting_down()) MACIBM_end_run_on_signal();
+    MACIBM_report(line1, line2, line3, line4);
+}
+
+void MACIBM_report(const std::string& line1, const std::string& line2, const std::string& line3,
+                   const std::string& line4) {
+    for (const std::string* line : {&line1, &line2, &line3, &line4}) {
+        if (line->empty()) continue;
+        std::printf("%s\n", line->c_str());
+        error_log << *line << "\n";
+    }
+    std::fflush(stdout);
+    error_log.flush();
+}
+
 void MACIBM_alert(int return_window, const std::string& line1, const std::string& line2,
                   const std::string& line3, const std::string& line4, int kind, const char* source_file,
                   int source_line) {
@@ -64,6 +81,10 @@ void MACIBM_alert(int return_window, const std::string& line1, const std::string
     // caller relies on the call never returning: it is logged, and the run ends without the box.
     const bool box_already_shown = current_window == WINDOW_ALERT;
     if (box_already_shown && kind != ALERT_FATAL) return;
+    if (termination_requested && kind != ALERT_FATAL) {
+        notice_after_signal(line1, line2, line3, line4);
+        return;
+    }
 
     std::string l1 = line1, l2 = line2, l3 = line3;
     if (kind == ALERT_ABOUT) {

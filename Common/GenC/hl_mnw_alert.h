@@ -15,6 +15,17 @@ void MACIBM_alert(int return_window, const std::string& line1, const std::string
                   const std::string& line3, const std::string& line4, int kind, const char* source_file,
                   int source_line);
 
+// A notice that no box can show, since nobody is there to accept it (the run ends on a signal) or
+// no window exists yet: its lines, the empty ones left out, go to standard output and "Error.out".
+void MACIBM_report(const std::string& line1, const std::string& line2, const std::string& line3,
+                   const std::string& line4);
+
+// A notice raised or shown after a signal: a box would wait for a click that never comes. Its
+// first pass would end the run, so the run ends here; during the shut-down (a notice of its own
+// saves) the lines are reported instead and the call returns.
+void notice_after_signal(const std::string& line1, const std::string& line2, const std::string& line3,
+                         const std::string& line4);
+
 // The three-way question: 1 save, 2 don't save, 3 cancel (or the box was switched away).
 int MACIBM_nuke_alert(const std::string& message, int allow_third);
 

@@ -50,6 +50,13 @@ void alert_box_loop(int return_window, const std::string& line1, const std::stri
             mouse_pos[1] = saved_mouse[1];
         }
         if (current_window == WINDOW_ALERT) MACIBM_run_frame();
+        // A signal while the box waits: nobody will accept it.
+        if (termination_requested && kind != ALERT_FATAL && current_window == WINDOW_ALERT) {
+            notice_after_signal(line1, line2, line3, line4);
+            MACIBM_open_window(return_window);
+            mouse_pos[0] = saved_mouse[0];
+            mouse_pos[1] = saved_mouse[1];
+        }
     }
 }
 

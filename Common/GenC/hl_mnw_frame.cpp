@@ -147,20 +147,8 @@ void MACIBM_run_frame() {
 
     // A worker that failed hands its report over here, so that the shut-down runs on this thread.
     poll_worker_reports();
-    // Closing the terminal (SIGTERM, SIGINT) quits as the quit command would. Inside a modal loop
-    // the main loop cannot be reached, so the run ends here, in the same order.
-    if (termination_requested) {
-        quit_flag = 1;
-        if (fatal_alert_showing()) {
-            // A fatal alert saves nothing, and its run did not end well.
-            MACIBM_shutdown(0);
-            std::exit(1);
-        }
-        if (is_modal_pass_window(current_window)) {
-            MACIBM_shutdown(1);
-            std::exit(0);
-        }
-    }
+    // A signal (SIGTERM, SIGINT, SIGHUP) quits as the quit command would.
+    MACIBM_handle_termination();
 
     if (auto* display = static_cast<Display*>(x_display_handle())) {
         // Each event is taken off the queue before it is handled: handling may run a nested loop.

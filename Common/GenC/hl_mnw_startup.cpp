@@ -2,6 +2,7 @@
 // its OpenGL context, the capability report, the sprite sheet, language, sound and joysticks.
 #include <cstdio>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -38,6 +39,12 @@ namespace {
 constexpr const char* unit_name = "Common/GenC/hl_mnw";
 constexpr GLenum max_texture_units_arb = 0x84E2;
 constexpr GLenum max_anisotropy_ext = 0x84FF;
+
+// Set once the start-up has read both preference files and brought the first flight up with no
+// quit asked for: only then does the shut-down write the files. Before, the settings in memory are
+// partly defaults and not yet read, and writing them would put those over the player's files.
+bool run_started = false;
+bool shutdown_running = false;
 
 void on_quit_signal(int) {
     termination_requested = 1;
@@ -129,6 +136,25 @@ void report_gl_capabilities() {
                      ALERT_NOTICE, unit_name, __LINE__);
 }
 
+// The temporaries that a run killed during a save left in the folders the game saves into.
+void remove_stale_save_files() {
+    for (std::string folder : {base_folder, main_prefs_path, spaceships_folder}) {
+        convert_path(folder);
+        remove_stale_temporaries(folder.substr(0, folder.rfind('/') + 1));
+    }
+}
+
+// Writes one preference file at the shut-down; a file that cannot be written is said where the
+// player finds it after the window has gone.
+int save_preference_file(int kind, const std::string& path) {
+    if (io_prefs(kind, io_write, path)) return 1;
+    std::string shown = path;
+    convert_path(shown);
+    MACIBM_report("Could not save the preference file " + shown + ": the settings of this run are not kept.", "",
+                  "", "");
+    return 0;
+}
+
 void set_startup_gl_state() {
     const GLfloat no_ambient[] = {0, 0, 0, 0};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, no_ambient);
@@ -161,6 +187,8 @@ void install_quit_signals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A closed terminal: the player is gone, but the settings and the display's auto-repeat are not.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void set_panel_geometry(int width, int height) {
@@ -230,6 +258,7 @@ void MACIBM_startup() {
     error_log.open("Error.out", std::ios::out | std::ios::trunc);
     read_stream_index = 0;
     build_folder_table();
+    remove_stale_save_files();
     start_worker_threads();
 
     font_scale = 1.0f;
@@ -240,6 +269,7 @@ void MACIBM_startup() {
 
     // May replace the defaults; corrects an unusable size and copies the size into xwin_size.
     io_prefs(PREFS_RESOLUTION, io_read, resolution_prefs_path);
+    if (termination_requested) MACIBM_end_run_on_signal();
     set_panel_geometry(xwin_size[0], xwin_size[1]);
 
     MACIBM_resize_window();
@@ -251,9 +281,9 @@ void MACIBM_startup() {
     std::ifstream sheet(sheet_path, std::ios::binary);
     if (!sheet.good())
         MACIBM_alert(0, "I cannot open the graphics interface file!",
-                     "It seems that you have moved Astrelle out of the Corvane folder!",
-                     "NO! NO! Create a shortcut if you want, but do not move the Astrelle application itself out of "
-                     "the Corvane folder that it came in!",
+                     "It seems that you have moved Astrelle away from its \"Astrelle Resources\" folder!",
+                     "NO! NO! Create a shortcut if you want, but do not move the Astrelle application itself away "
+                     "from the \"Astrelle Resources\" folder beside it, in the folder it is started in!",
                      sheet_path, ALERT_FATAL, unit_name, __LINE__);
 
     report_gl_capabilities();
@@ -264,7 +294,8 @@ void MACIBM_startup() {
 
     gui_ready = 1;
     quit_flag = 0;
-    if (termination_requested) quit_flag = 1;  // a signal during start-up still quits
+    // A signal during start-up ends the run before any box waits for the player.
+    if (termination_requested) MACIBM_end_run_on_signal();
 
     if (language < 0) {
         language = 0;
@@ -292,13 +323,38 @@ void MACIBM_startup() {
     MACIBM_show_loading("Will init plugins.");
     MACIBM_show_loading("Starting application.");
     sheet.close();
+    if (termination_requested) MACIBM_end_run_on_signal();
 }
 
-void MACIBM_shutdown(int save_preferences) {
+void MACIBM_startup_finished() {
+    if (!termination_requested) run_started = true;
+}
+
+void MACIBM_handle_termination() {
+    if (!termination_requested) return;
+    quit_flag = 1;
+    if (fatal_alert_showing()) {
+        // A fatal alert saves nothing, and its run did not end well.
+        MACIBM_shutdown(0);
+        std::exit(1);
+    }
+    // Inside a modal loop the main loop cannot be reached, so the run ends here, in the same order.
+    // A box of the shut-down's own saves ends by itself, and the shut-down goes on.
+    const bool modal = current_window >= WINDOW_ALERT && current_window <= WINDOW_SAVE;
+    if (modal && !shutdown_running) MACIBM_end_run_on_signal();
+}
+
+int MACIBM_shutting_down() { return shutdown_running ? 1 : 0; }
+
+void MACIBM_end_run_on_signal() { std::exit(MACIBM_shutdown(1) ? 0 : 1); }
+
+int MACIBM_shutdown(int save_preferences) {
+    shutdown_running = true;
     stop_worker_threads();
-    if (save_preferences == 1) {
-        io_prefs(PREFS_RESOLUTION, io_write, resolution_prefs_path);
-        io_prefs(PREFS_MAIN, io_write, main_prefs_path);
+    int saved = 1;
+    if (save_preferences == 1 && run_started) {
+        saved &= save_preference_file(PREFS_RESOLUTION, resolution_prefs_path);
+        saved &= save_preference_file(PREFS_MAIN, main_prefs_path);
     }
     MACIBM_resize_window();
     net_close();
@@ -308,4 +364,5 @@ void MACIBM_shutdown(int save_preferences) {
     std::cout.flush();
     data_out_file.flush();
     error_log.close();
+    return saved;
 }

@@ -52,11 +52,20 @@ void strcat_checked(char* destination, const char* tail)
     strcpy_checked(joined, destination);
 }
 
+namespace {
+scan_error_catcher* active_catcher = nullptr;
+}  // namespace
+
+scan_error_catcher::scan_error_catcher() : outer_(active_catcher) { active_catcher = this; }
+
+scan_error_catcher::~scan_error_catcher() { active_catcher = outer_; }
+
 int file_scan_ok(const std::string& name)
 {
     std::ifstream& s = current_read_stream();
     if (stream_ok(s)) return 1;
-    if (name != "prefs" && name != "checklist") {
+    if (active_catcher) active_catcher->caught_ = true;
+    if (!active_catcher && name != "prefs" && name != "checklist") {
         MACIBM_alert(0, "File-scanning error!", "", "file:", name, ALERT_FATAL, unit_name, 434);
         return 0;
     }

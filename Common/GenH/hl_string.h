@@ -23,6 +23,22 @@ void strcat_checked(char* destination, const char* tail);
 // file, except for the names "prefs" and "checklist", for which the stream is closed and 0 returned.
 int file_scan_ok(const std::string& name);
 
+// While one of these lives, a scanning error is not fatal: file_scan_ok closes the stream and
+// returns 0 as for "prefs", and the catcher remembers it. For a file whose damage has a fallback.
+class scan_error_catcher {
+public:
+    scan_error_catcher();
+    ~scan_error_catcher();
+    scan_error_catcher(const scan_error_catcher&) = delete;
+    scan_error_catcher& operator=(const scan_error_catcher&) = delete;
+    bool caught() const { return caught_; }
+
+private:
+    friend int file_scan_ok(const std::string& name);
+    scan_error_catcher* outer_;
+    bool caught_ = false;
+};
+
 // 1 for tab, line feed, carriage return, blank or comma, and whenever the read stream has failed.
 int is_token_end(const char* c);
 

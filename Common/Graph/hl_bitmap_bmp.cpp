@@ -147,10 +147,17 @@ bool OGL_write_bmp(const std::string& path, int width, int height) {
     const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t i = 0; i < texels; ++i) std::swap(image_buffer[i * 3], image_buffer[i * 3 + 2]);
 
-    // Written beside the target and renamed over it only when whole: a full disk leaves no cut picture.
-    const std::string temp = path + ".tmp";
+    // Written beside the target and renamed over it only when whole: a full disk leaves no cut picture,
+    // and the lock keeps another run's start-up from removing the file while it is written.
+    make_folders_for(path);
+    const std::string temp = temp_path_for(path);
+    const temp_file_lock lock(temp);
+    if (!lock.held()) return false;
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out) {
+        std::remove(temp.c_str());
+        return false;
+    }
     out.write(reinterpret_cast<const char*>(header), sizeof header);
     const char padding[3] = {0, 0, 0};
     for (int r = 0; r < height; ++r) {
