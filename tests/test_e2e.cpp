@@ -53,10 +53,12 @@ protected:
             << "Error.out:\n" << folder.read("Error.out") << "\noutput:\n" << program.output();
     }
 
-    // Accepts the start-up notice with Return, as a player would.
+    // Accepts the start-up notice with Return, as a player would, and waits for the flight: a quit
+    // during the start-up would not save the files.
     void accept_notice() {
+        ASSERT_TRUE(program.wait_for_start_screen(start_timeout)) << program.output();
         program.key(XK_Return);
-        ASSERT_TRUE(program.running()) << program.output();
+        ASSERT_TRUE(program.wait_for_flight(start_timeout)) << program.output();
     }
 
     // Quits by a signal and expects the ordered shut-down with a zero status.
@@ -196,6 +198,8 @@ TEST_F(EndToEnd, QuitsInOrderWhileTheStartUpNoticeWaits) {
     start_to_notice();
     ASSERT_TRUE(program.wait_for_window(10).has_value());
     quit_cleanly();  // the notice's own loop ends the run as the main loop would
-    EXPECT_TRUE(std::filesystem::exists(folder.resolution_file()));
+    // The start-up had not yet read the player's settings, so it wrote none over them (nor, on this
+    // first run, any defaults in their place).
+    EXPECT_FALSE(std::filesystem::exists(folder.resolution_file()));
 }
 }  // namespace

@@ -143,6 +143,28 @@ TEST_F(BadFiles, ResolutionFileOutOfRangeAsksForTheLanguageAndStarts) {
         << text;
 }
 
+// A resolution file cut short used to stop every start with a bare "File-scanning error!" that
+// named no file: now the run starts on the defaults, says which file was damaged, and writes the
+// file whole at the quit.
+TEST_F(BadFiles, DamagedResolutionFileStartsOnItsDefaultsAndIsWrittenWhole) {
+    e2e::write_text_file(folder.resolution_file(), "I\n760 version\n 1024 768");
+    run_once(1);
+    if (HasFatalFailure()) return;
+    const std::string told = folder.read("program_output.txt"), logged = folder.read("Error.out");
+    const std::string named = "./Astrelle Resources/Preferences/Astrelle Resolution.prf is damaged";
+    EXPECT_NE(told.find(named), std::string::npos) << told;
+    EXPECT_NE(logged.find(named), std::string::npos) << logged;
+    EXPECT_EQ(told.find("File-scanning error"), std::string::npos) << told;
+    const std::string text = e2e::read_text_file(folder.resolution_file());
+    std::istringstream body(text.substr(text.find('\n', text.find('\n') + 1) + 1));
+    std::vector<double> values;
+    for (double v = 0; body >> v;) values.push_back(v);
+    ASSERT_EQ(values.size(), 8u) << text;
+    // The defaults, and the key help that the run switched off with Tab.
+    EXPECT_EQ(std::vector<double>(values.begin(), values.begin() + 6), (std::vector<double>{1024, 768, 32, 1, 0, 0}))
+        << text;
+}
+
 // The region named by the first-run defaults holds the 63-byte file that froze the start.
 TEST_F(BadFiles, CrowdedFieldRegionStartsWithoutAStall) {
     folder.write("Astrelle Resources/regions/default.reg",

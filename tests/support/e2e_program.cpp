@@ -230,9 +230,40 @@ std::optional<WindowInfo> Program::wait_for_window(double seconds) {
 }
 
 bool Program::start_past_notice() {
-    if (!start() || !wait_for_log("max texture size :", start_timeout) || !wait_for_window(10)) return false;
+    if (!start() || !wait_for_log("max texture size :", start_timeout) || !wait_for_window(10) ||
+        !wait_for_start_screen(start_timeout))
+        return false;
     key(XK_Return);  // the start-up notice
-    return wait_for_log("lowest free text index=", 30);
+    return wait_for_flight(start_timeout);
+}
+
+bool Program::wait_for_start_screen(double seconds) { return wait_for_start_background(true, seconds); }
+
+bool Program::wait_for_flight(double seconds) { return wait_for_start_background(false, seconds); }
+
+bool Program::wait_for_start_background(bool shown, double seconds) {
+    // A patch clear of the boxes and the progress panel.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    panel_to_screen(700, 740, x0, y0);
+    panel_to_screen(1000, 600, x1, y1);
+    const fs::path picture = folder_.path() / "start_screen.ppm";
+    const auto start_background = [&](const Screenshot& shot) {
+        if (x1 > shot.width || y1 > shot.height) return false;
+        const unsigned char* first = shot.pixel(x0, y0);
+        if (first[0] + first[1] + first[2] < 20) return false;  // space, or nothing drawn yet
+        int same = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) same += std::memcmp(shot.pixel(x, y), first, 3) == 0;
+        return same >= (x1 - x0) * (y1 - y0) * 9 / 10;
+    };
+    return wait_until(
+               [&] {
+                   if (!running()) return true;
+                   const auto shot = screenshot(picture);
+                   return shot && start_background(*shot) == shown;
+               },
+               seconds, 0.2) &&
+           running();
 }
 
 bool Program::wait_for_log(const std::string& text, double seconds) {

@@ -117,6 +117,12 @@ public:
     // Starts the program and takes it past the start-up notice into the flight: false when a step
     // does not come (the program's output tells which).
     bool start_past_notice();
+    // The start-up's screens (the notice, the progress screen) stand on one flat colour, where the
+    // flight shows space. The first waits until a start-up screen shows; the second, called after
+    // that, until the flight screen has taken its place. Only then has the start-up read the
+    // player's settings, so that a quit saves them.
+    bool wait_for_start_screen(double seconds);
+    bool wait_for_flight(double seconds);
 
     // Keys by X key symbol, through XTest (press and release).
     void key(KeySym symbol);
@@ -143,6 +149,10 @@ public:
     std::string output() const;  // standard output and standard error of the run
 
 private:
+    // Polls until the upper right of the logical screen is (or is no longer) the start-up's flat
+    // colour.
+    bool wait_for_start_background(bool shown, double seconds);
+
     const XServer& server_;
     const RunFolder& folder_;
     std::string binary_;
