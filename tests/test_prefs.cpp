@@ -673,6 +673,31 @@ TEST_F(PrefsTest, DamagedResolutionFileGivesItsDefaultsAndSaysWhichFile) {
     EXPECT_NE(log.find(res_path_ + " is damaged"), std::string::npos) << log;
 }
 
+// A main file written before its state was read (by an earlier version, on a quit during the
+// start-up) holds empty ship and region paths: those slots keep the files set before the read, and
+// every path the file does give is taken.
+TEST_F(PrefsTest, EmptyShipAndRegionPathsKeepTheFilesSetBeforeTheRead) {
+    std::strcpy(ship_file_names[1], "mine.spa");
+    std::strcpy(ship_file_paths[1], "./Astrelle Resources:spaceships:mine.spa");
+    ship_count = 2;
+    ASSERT_EQ(io_prefs(PREFS_MAIN, io_write, main_path_), 1);  // every other path and name empty
+
+    for (int i = 0; i < capacity::ships; ++i) {
+        std::snprintf(ship_file_names[i], capacity::text_buffer, "default%d.spa", i);
+        std::snprintf(ship_file_paths[i], capacity::text_buffer, "./ships:default%d.spa", i);
+    }
+    std::strcpy(region_file_name, "default.reg");
+    std::strcpy(region_file_path, "./regions:default.reg");
+    ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, main_path_), 1);
+    EXPECT_STREQ(ship_file_paths[0], "./ships:default0.spa");
+    EXPECT_STREQ(ship_file_names[0], "default0.spa");
+    EXPECT_STREQ(ship_file_paths[1], "./Astrelle Resources:spaceships:mine.spa");
+    EXPECT_STREQ(ship_file_names[1], "mine.spa");
+    EXPECT_STREQ(ship_file_paths[9], "./ships:default9.spa");
+    EXPECT_STREQ(region_file_path, "./regions:default.reg");
+    EXPECT_STREQ(region_file_name, "default.reg");
+}
+
 TEST_F(PrefsTest, ValueTransferRoutinesRoundTripInBothForms) {
     for (const int type : {FILE_TYPE_ANY, FILE_TYPE_BINARY_PREFS}) {
         std::string path = (dir_ / "values.txt").string();

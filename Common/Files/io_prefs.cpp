@@ -192,12 +192,29 @@ float clamp_setting(float value, float lo, float hi, float fallback) {
     return value < lo ? lo : (value > hi ? hi : value);
 }
 
+// An empty path names no file, and the program never stores one on purpose: a file saved before
+// its state was read (as an earlier version did on a quit during the start-up) held empty paths,
+// which would fly no ship model in an empty region from then on. Such a slot keeps the file and name
+// it had before the read, the defaults.
+void keep_paths_for_empty_ones(SavedStateBlock& read) {
+    for (int i = 0; i < capacity::ships; ++i) {
+        if (read.ship_file_paths[i][0] != '\0') continue;
+        std::memcpy(read.ship_file_paths[i], saved_state_block.ship_file_paths[i], capacity::text_buffer);
+        std::memcpy(read.ship_file_names[i], saved_state_block.ship_file_names[i], capacity::text_buffer);
+    }
+    if (read.region_file_path[0] == '\0') {
+        std::memcpy(read.region_file_path, saved_state_block.region_file_path, capacity::text_buffer);
+        std::memcpy(read.region_file_name, saved_state_block.region_file_name, capacity::text_buffer);
+    }
+}
+
 // The application state block moves as one raw image; a block cut short by the end of the file is
 // not stored at all.
 void io_state_block(int store, int mode) {
     if (mode == io_read) {
         SavedStateBlock block;
         if (read_raw(&block, sizeof block) && store) {
+            keep_paths_for_empty_ones(block);
             std::memcpy(&saved_state_block, &block, sizeof block);
             sanitize_saved_state();
         }
