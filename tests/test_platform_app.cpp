@@ -114,8 +114,11 @@ TEST_F(ApplicationServices, TheQuestionComesOnlyWhenTheDesignDiffersFromItsFile)
     ship_designs[0].tank_fuel_type[0] = 2;
     ship_designs[0].tank_max_fuel[0] = 800;
     ship_designs[0].empty_mass = 2000;
-    check_ship_design(0);  // as every load and every designer frame does
     strcpy_checked(path, ship_file_paths[0]);
+    // Saved, loaded and saved again: the file holds what the loader makes of it (every value within
+    // its designer field, the derived words filled in), as a ship saved from the designer does.
+    ASSERT_EQ(ship_file_io(999, 0), 1);
+    ship_file_io(998, 0);
     ASSERT_EQ(ship_file_io(999, 0), 1);
 
     const struct {
