@@ -154,15 +154,15 @@ TEST_F(Layouts, PrintableKeysGiveTheLayoutsCharacterOthersTheirName) {
 TEST_F(Layouts, FlightKeysActByTheCharacterTheLayoutGives) {
     load_layout("fr");
     XKeyEvent e = press(XK_parenleft, shift);  // '5'
-    MACIBM_handle_key_event(&e);
+    MACIBM_handle_key(&e);
     EXPECT_FLOAT_EQ(ships[0].input[IN_THROTTLE], 0.4f);
     EXPECT_EQ(sim_paused, 0) << "Shift+5 paused";
     e = press(XK_agrave, shift);  // '0'
-    MACIBM_handle_key_event(&e);
+    MACIBM_handle_key(&e);
     EXPECT_FLOAT_EQ(ships[0].input[IN_THROTTLE], 1.0f);
     EXPECT_NE(view_mode, VIEW_CHASE) << "Shift+0 chose the chase view";
     e = press(XK_a, shift);  // 'A' is still the chase view's 'a'
-    MACIBM_handle_key_event(&e);
+    MACIBM_handle_key(&e);
     EXPECT_EQ(view_mode, VIEW_CHASE);
     ASSERT_FALSE(hooked.empty());
     EXPECT_EQ(hooked.back().key, 'a');
@@ -172,11 +172,11 @@ TEST_F(Layouts, FlightKeysActByTheCharacterTheLayoutGives) {
     ships[0].target_kind = 1;
     ships[0].target_index = 1;
     e = press(XK_8, altgr);  // '['
-    MACIBM_handle_key_event(&e);
+    MACIBM_handle_key(&e);
     EXPECT_FLOAT_EQ(ships[0].input[IN_THROTTLE], 1.0f) << "AltGr+8 set the throttle";
     EXPECT_EQ(ships[0].target_index, 0) << "'[' did not step back a target";
     e = press(XK_plus, plain);
-    MACIBM_handle_key_event(&e);
+    MACIBM_handle_key(&e);
     EXPECT_EQ(sim_paused, 0) << "'+' paused";
     EXPECT_EQ(view_mode, VIEW_POINT);
 
@@ -186,7 +186,7 @@ TEST_F(Layouts, FlightKeysActByTheCharacterTheLayoutGives) {
     ships[0].stab_aug_on = 0;
     for (KeySym k : {XK_comma, XK_semicolon, XK_apostrophe}) {
         e = press(k, plain);
-        MACIBM_handle_key_event(&e);
+        MACIBM_handle_key(&e);
     }
     EXPECT_EQ(view_mode, -1);
     EXPECT_EQ(ships[0].stab_aug_on, 0);
@@ -200,7 +200,7 @@ TEST_F(Layouts, TypedTextKeepsWhatTheLayoutProduces) {
                                                  {XK_ampersand, plain}, {XK_comma, plain}, {XK_a, caps}};
     for (const auto& [k, m] : keys) {
         XKeyEvent e = press(k, m);
-        MACIBM_handle_key_event(&e);
+        MACIBM_handle_key(&e);
     }
     EXPECT_STREQ(typed_text, "Az1&,A");
     EXPECT_TRUE(hooked.empty());
@@ -209,7 +209,7 @@ TEST_F(Layouts, TypedTextKeepsWhatTheLayoutProduces) {
     typed_text[0] = '\0';
     for (const auto& [k, m] : {std::pair<KeySym, unsigned>{XK_y, shift}, {XK_8, altgr}, {XK_9, altgr}, {XK_z, plain}}) {
         XKeyEvent e = press(k, m);
-        MACIBM_handle_key_event(&e);
+        MACIBM_handle_key(&e);
     }
     EXPECT_STREQ(typed_text, "Y[]z");
 }

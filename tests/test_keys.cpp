@@ -20,6 +20,7 @@
 #include "support/e2e_program.h"
 
 // Xlib last: its macros must not meet the test framework's names.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -387,13 +388,13 @@ TEST_F(ShiftedKeys, ShiftGivesTheLayoutsCharacter) {
 
 TEST_F(ShiftedKeys, ShiftedKeysReachTheirBindings) {
     XKeyEvent plus = press(XK_equal, true);
-    MACIBM_handle_key_event(&plus);
+    MACIBM_handle_key(&plus);
     EXPECT_EQ(view_mode, 914);
     XKeyEvent at = press(XK_2, true);
-    MACIBM_handle_key_event(&at);
+    MACIBM_handle_key(&at);
     EXPECT_EQ(view_mode, 912);
     XKeyEvent bar = press(XK_backslash, true);
-    MACIBM_handle_key_event(&bar);
+    MACIBM_handle_key(&bar);
     EXPECT_EQ(view_mode, 910);
     EXPECT_STREQ(typed_text, "@|");  // typed like any other character; '+' takes the focus instead
     // Keypad Enter picks the nearest target and types nothing.
@@ -403,10 +404,32 @@ TEST_F(ShiftedKeys, ShiftedKeysReachTheirBindings) {
     world_objects[0].pos[2] = -100;
     ships[0].target_kind = TARGET_SHIP;
     XKeyEvent enter = press(XK_KP_Enter, false);
-    MACIBM_handle_key_event(&enter);
+    MACIBM_handle_key(&enter);
     EXPECT_EQ(ships[0].target_kind, TARGET_OBJECT);
     EXPECT_EQ(ships[0].target_index, 0);
     EXPECT_STREQ(typed_text, "");
+}
+
+// A key press whose key has no symbol in its first column does nothing at all: the press that
+// the window hands on is the only way in.
+TEST_F(ShiftedKeys, AKeyWithoutASymbolDoesNothing) {
+    int min_code = 0, max_code = 0;
+    XDisplayKeycodes(display_, &min_code, &max_code);
+    XKeyEvent e = press(XK_a, false);
+    e.keycode = 0;
+    for (int code = min_code; code <= max_code && e.keycode == 0; ++code)
+        if (XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0) == NoSymbol)
+            e.keycode = static_cast<unsigned>(code);
+    if (e.keycode == 0) GTEST_SKIP() << "every key of the layout has a symbol";
+    std::strcpy(typed_text, "kept");
+    static int hook_calls = 0;
+    hook_calls = 0;
+    key_hook = [](int, int) { ++hook_calls; };
+    MACIBM_handle_key(&e);
+    key_hook = APPLICATION_handlekey;
+    EXPECT_STREQ(typed_text, "kept");
+    EXPECT_EQ(hook_calls, 0);
+    EXPECT_EQ(return_pressed, 0);
 }
 
 }  // namespace

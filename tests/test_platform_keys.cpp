@@ -197,7 +197,7 @@ TEST_F(TypedText, SaveDialogTypesButKeepsKeysFromTheHook) {
 TEST_F(TypedText, SymbolWithoutANameDoesNothing) {
     fill(5);
     ASSERT_EQ(XKeysymToString(NoSymbol), nullptr);
-    MACIBM_handle_key(NoSymbol);
+    handle_key_name(XKeysymToString(NoSymbol));
     handle_key_name(nullptr);
     EXPECT_STREQ(typed_text, "xxxxx");
     EXPECT_TRUE(hook_calls().empty());
@@ -205,9 +205,9 @@ TEST_F(TypedText, SymbolWithoutANameDoesNothing) {
 }
 
 TEST_F(TypedText, RealKeySymbolsGoThroughTheirNames) {
-    MACIBM_handle_key(XK_comma);
-    MACIBM_handle_key(XK_A);  // the shifted symbol has its own name
-    MACIBM_handle_key(XK_Up);
+    handle_key_name(XKeysymToString(XK_comma));
+    handle_key_name(XKeysymToString(XK_A));  // the shifted symbol has its own name
+    handle_key_name(XKeysymToString(XK_Up));
     EXPECT_STREQ(typed_text, "cA");
     ASSERT_EQ(hook_calls().size(), 3u);
     EXPECT_EQ(hook_calls()[2], std::make_pair(KEY_KIND_SPECIAL, KEY_UP));

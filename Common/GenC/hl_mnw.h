@@ -129,13 +129,12 @@ struct key_mapping {
 };
 // What a key-symbol name gives (null name: no code, no character).
 key_mapping map_key_name(const char* name);
-// One key press by its X key symbol.
-void MACIBM_handle_key(int keysym);
-// One key press from its X event (an XKeyEvent*): a printable key gives the character that the
-// active layout produces for the modifiers held (Shift, Caps Lock, AltGr); other keys (arrows, Tab,
-// Return, BackSpace, function keys) go by the name of their first column's symbol as
-// MACIBM_handle_key does; a modifier key alone types nothing; keypad Enter gives a carriage return.
-void MACIBM_handle_key_event(void* key_event);
+// One key press from its X event (an XKeyEvent*), the way in for every key the window gets: a
+// printable key gives the character that the active layout produces for the modifiers held (Shift,
+// Caps Lock, AltGr); other keys (arrows, Tab, Return, BackSpace, function keys) go by the name of
+// their first column's symbol (map_key_name); a modifier key alone types nothing; keypad Enter gives
+// a carriage return.
+void MACIBM_handle_key(void* key_event);
 // What that press maps to (the same rules, without acting on it).
 key_mapping map_key_event(void* key_event);
 // The same from the key-symbol name (null when the symbol has no name: nothing happens).

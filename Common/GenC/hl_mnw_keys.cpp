@@ -152,7 +152,7 @@ int first_column_code(const XKeyEvent& event) {
 }
 }  // namespace
 
-void MACIBM_handle_key_event(void* key_event) {
+void MACIBM_handle_key(void* key_event) {
     XKeyEvent& event = *static_cast<XKeyEvent*>(key_event);
     const KeySym first = XkbKeycodeToKeysym(event.display, static_cast<KeyCode>(event.keycode), 0, 0);
     const char* name = XKeysymToString(first);
@@ -174,5 +174,3 @@ int held_arrow_keys(int codes[4]) {
     }
     return n;
 }
-
-void MACIBM_handle_key(int keysym) { handle_key_name(XKeysymToString(static_cast<KeySym>(keysym))); }

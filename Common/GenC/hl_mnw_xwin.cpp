@@ -157,9 +157,9 @@ void MACIBM_handle_xevent(void* xevent) {
     }
     switch (event.type) {
     case KeyPress: {
-        // The first column's symbol: shift is not applied, so Shift+a arrives as 'a'; only the
-        // shifted characters the key table binds ('+', '_', '|', '@') and keypad Enter differ.
-        MACIBM_handle_key_event(&event.xkey);
+        // Printable keys give what the layout makes of them with the modifiers held; the key
+        // hook gets letters in lower case.
+        MACIBM_handle_key(&event.xkey);
         break;
     }
     case KeyRelease:
