@@ -33,17 +33,33 @@ done
 # start-up notice, and the picture script makes its pictures.
 plain="$here/build-test-plain"
 rm -f "$plain/run/Error.out"
-set +e
-env -u DISPLAY ASTRELLE_BUILD_DIR="$plain" timeout --kill-after=5 30 bash "$here/scripts/run.sh" >/dev/null 2>&1
-pkill -f "$plain/astrelle" 2>/dev/null || true
-set -e
-if grep -q "max texture size" "$plain/run/Error.out" 2>/dev/null; then
+# The game runs in a session of its own, so that it ends with everything run.sh started for it
+# (xvfb-run, its Xvfb, sound emulation) by the one id, and no other copy of the game is touched.
+env -u DISPLAY ASTRELLE_BUILD_DIR="$plain" setsid bash "$here/scripts/run.sh" >/dev/null 2>&1 &
+game=$!
+started=0
+for _ in $(seq 1 600); do
+  if grep -q "max texture size" "$plain/run/Error.out" 2>/dev/null; then started=1; break; fi
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM -- "-$game" 2>/dev/null || true
+for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+kill -KILL -- "-$game" 2>/dev/null || true
+wait "$game" 2>/dev/null || true
+if [ "$started" = 1 ]; then
   echo "scripts/run.sh: the game started"
 else
   echo "scripts/run.sh: the game did not start"; status=1
 fi
-ASTRELLE_BUILD_DIR="$plain" bash "$here/scripts/screenshots.sh" >/dev/null || { echo "scripts/screenshots.sh failed"; status=1; }
-git -C "$here" checkout -- docs 2>/dev/null || true
+# The pictures go to a scratch folder: docs/ keeps what the developer has there.
+pictures="$(mktemp -d)"
+if ASTRELLE_BUILD_DIR="$plain" bash "$here/scripts/screenshots.sh" "$pictures" >/dev/null && ls "$pictures"/*.png >/dev/null 2>&1; then
+  echo "scripts/screenshots.sh: made $(ls "$pictures"/*.png | wc -l) pictures"
+else
+  echo "scripts/screenshots.sh failed"; status=1
+fi
+rm -rf "$pictures"
 echo "=== fuzz targets: 30 s each ==="
 fuzz_start=$(date +%s)
 ASTRELLE_FUZZ_BUILD="$here/build-test-fuzz" "$here/scripts/fuzz.sh" --all 30 || status=1
