@@ -41,6 +41,8 @@ struct MassFigures {
 MassFigures mass_figures(const ShipDesign& d);
 
 void parts_tab(ShipDesign& d);
+// Where the Parts tab's name list stands for a part kind (its fields end there).
+float part_names_x(int kind);
 void stab_aug_tab(ShipDesign& d);
 void mass_tab(ShipDesign& d);
 void weapons_tab(ShipDesign& d);

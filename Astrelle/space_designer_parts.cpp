@@ -251,6 +251,8 @@ void name_list(ShipDesign& d, float x, float y1) {
 
 }  // namespace
 
+float designer::part_names_x(int kind) { return kind_row(kind).names_x; }
+
 void designer::parts_tab(ShipDesign& d) {
     selected_part_kind = std::clamp(selected_part_kind, 1, part_kind_count);
     current_part = std::clamp(current_part, 0, capacity::parts - 1);

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int fuzz_one_input(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const int type = types[data[0] % std::size(types)];
     const int version = versions[(data[0] / std::size(types)) % std::size(versions)];

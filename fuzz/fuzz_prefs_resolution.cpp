@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int fuzz_one_input(const std::uint8_t* data, std::size_t size) {
     fuzz_write_resource(resolution_prefs_path, data, size);
     fuzz_run([&] {
         io_prefs(PREFS_RESOLUTION, io_read, resolution_prefs_path);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int fuzz_one_input(const std::uint8_t* data, std::size_t size) {
     fuzz_restore_game();
     const std::string path = fuzz_write_resource(regions_folder + "fuzzed.reg", data, size);
     fuzz_run([&] {

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int fuzz_one_input(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     std::vector<std::uint8_t> file = designs[data[0] % designs.size()];
     const std::size_t words = (file.size() - 5) / 4;

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int fuzz_one_input(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     language = data[0] % LANGUAGE_COUNT;
     fuzz_write_resource(ui_text_file_path(), data + 1, size - 1);

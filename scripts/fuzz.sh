@@ -4,8 +4,9 @@
 # Builds the clang fuzz build first (ASTRELLE_FUZZ; in build-fuzz, or ASTRELLE_FUZZ_BUILD). Each target starts from its seed
 # corpus (written from the shipped files at build time), the committed inputs of earlier findings in
 # fuzz/regressions/NAME and what earlier runs kept (build-fuzz/fuzz/corpus/NAME), with its keyword
-# dictionary. A crash, a sanitizer report, an input that runs longer than 60 s or a run that does
-# not end exits non-zero; the input is kept under build-fuzz/fuzz/findings.
+# dictionary. A crash, a sanitizer report, an input that runs longer than 10 s or a run that does
+# not end exits non-zero; the input is kept under build-fuzz/fuzz/findings. Every input that took
+# 1 s or more is listed after the target's line, and kept there too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ASTRELLE_FUZZ_BUILD:-$here/build-fuzz}"
@@ -31,6 +32,7 @@ dict_of() {
     fuzz_png|fuzz_bmp) echo image ;;
     fuzz_wav) echo wav ;;
     fuzz_udp) echo udp ;;
+    fuzz_typing) echo typing ;;
     *) echo headers ;;
   esac
 }
@@ -48,24 +50,30 @@ run_one() {
   # xvfb-run -a picks its display number by a check that races). llvmpipe keeps to one thread.
   local display=()
   case "$target" in
-    fuzz_menu|fuzz_ui_text|fuzz_png|fuzz_bmp)
+    fuzz_menu|fuzz_ui_text|fuzz_png|fuzz_bmp|fuzz_typing)
       display=(xvfb-run -a -s "-screen 0 1280x1024x24")
       sleep "${2:-0}" ;;
   esac
-  # An input that runs 60 s is a hang; a shorter limit also trips when a busy machine stalls.
+  # An input that runs 10 s is a finding (no reader should take that long); one of 1 s or more is
+  # listed by the targets' own timer (each one, where libFuzzer's -report_slow_units keeps only
+  # those slower than every one before) and kept in the findings.
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LP_NUM_THREADS=1 \
-    timeout -k 10 $((seconds + 180)) "${display[@]}" \
-    "$bin" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=200000 -close_fd_mask=1 \
-      -print_final_stats=1 -dict="$here/fuzz/dict/$(dict_of "$target").dict" \
+    ASTRELLE_FUZZ_SLOW="$findings" timeout -k 10 $((seconds + 180)) "${display[@]}" \
+    "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units=1 -rss_limit_mb=4096 -max_len=200000 \
+      -close_fd_mask=1 -print_final_stats=1 -dict="$here/fuzz/dict/$(dict_of "$target").dict" \
       -artifact_prefix="$findings/$target-" "${dirs[@]}" >"$log" 2>&1 || status=$?
   local runs
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)"
+  local slow
+  slow="$(grep -c '^fuzz: slow input' "$log" || true)"
   if [ "$status" -ne 0 ]; then
     echo "FAIL $target after $runs inputs (exit $status); the log is $log:"
     grep -E -A30 'ERROR:|runtime error|==[0-9]+==|deadly signal|timeout' "$log" | head -60
-    return 1
+  else
+    echo "ok   $target: $runs inputs in $seconds s, $slow of them 1 s or slower"
   fi
-  echo "ok   $target: $runs inputs in $seconds s"
+  grep '^fuzz: slow input' "$log" | sed 's/^fuzz: /     /' || true
+  [ "$status" -eq 0 ]
 }
 
 if [ "$name" = "--all" ]; then

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "Common/GenC/corvane_exception.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_mnw_windows.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph.h"
 #include "support/gl_context.h"
@@ -69,7 +72,31 @@ void fuzz_start(bool want_gl, const std::function<std::vector<fuzz_seed>()>& see
                                      : "fuzz: no display, so the drawing follow-ups are left out\n");
 }
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto start = std::chrono::steady_clock::now();
+    const int result = fuzz_one_input(data, size);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds >= 1.0) {
+        // FNV-1a names the input, so that the same input is kept once.
+        std::uint64_t hash = 1469598103934665603ull;
+        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+        char name[200];
+        std::snprintf(name, sizeof name, "%s-slow-%016llx", program_invocation_short_name,
+                      static_cast<unsigned long long>(hash));
+        std::string kept = "(not kept)";
+        if (const char* folder = std::getenv("ASTRELLE_FUZZ_SLOW")) {
+            kept = (fs::path(folder) / name).string();
+            std::ofstream(kept, std::ios::binary).write(reinterpret_cast<const char*>(data),
+                                                        static_cast<std::streamsize>(size));
+        }
+        std::fprintf(stderr, "fuzz: slow input, %.2f s, %zu bytes: %s\n", seconds, size, kept.c_str());
+    }
+    return result;
+}
+
 bool fuzz_have_gl() { return context != nullptr; }
+
+void* fuzz_display() { return context ? context->display() : nullptr; }
 
 void fuzz_reset_frame() {
     if (context) context->reset_frame();
@@ -97,6 +124,22 @@ void fuzz_run(const std::function<void()>& body) {
     } catch (const CorvaneException&) {
         // A fatal alert: the program would have shown it and stopped cleanly.
     }
+}
+
+namespace {
+int modal_passes_left = 0;
+double modal_clock_time = 0;
+
+double closing_clock() {
+    if (modal_passes_left > 0 && --modal_passes_left == 0) MACIBM_open_window(WINDOW_FLIGHT);
+    return modal_clock_time += 0.03;
+}
+}  // namespace
+
+void fuzz_close_modal_windows_after(int passes) {
+    modal_passes_left = passes;
+    clock_source = closing_clock;
+    drawing_enabled = 1;  // the frame loop reads its clock only once it draws
 }
 
 fuzz_seed seed_from_file(const std::string& native_path, const std::string& prefix) {

@@ -14,6 +14,11 @@ struct fuzz_seed {
     std::vector<std::uint8_t> bytes;
 };
 
+// Each target's body for one input. libFuzzer's entry point (in the support) times it: an input
+// that takes a second or more is listed on standard error ("fuzz: slow input ...") and kept in the
+// folder that ASTRELLE_FUZZ_SLOW names, each one, not only the slowest so far.
+int fuzz_one_input(const std::uint8_t* data, std::size_t size);
+
 // Once per process: copies the build's resource tree to a fresh folder and works in it, fills the
 // folder table and the constant and colour tables, turns fatal alerts into exceptions, and opens a GL
 // context when want_gl is set and a display is there. When ASTRELLE_FUZZ_SEEDS names a folder, the
@@ -22,6 +27,8 @@ void fuzz_start(bool want_gl, const std::function<std::vector<fuzz_seed>()>& see
 
 // True when a GL context is current (drawing follow-ups run only then).
 bool fuzz_have_gl();
+// The X display of that context (a Display*), null without one.
+void* fuzz_display();
 // Clears the frame before a drawing follow-up, as the program's frame starts.
 void fuzz_reset_frame();
 
@@ -30,9 +37,14 @@ void fuzz_reset_frame();
 std::string fuzz_write_resource(const std::string& path, const std::uint8_t* data, std::size_t size);
 void fuzz_write_file(const std::string& native_path, const std::uint8_t* data, std::size_t size);
 
-// Runs a load and its follow-up: a fatal alert is the specified outcome for some inputs and ends the
-// run quietly; anything else is a finding and reaches libFuzzer.
+// Runs a load and its follow-up: a fatal alert is how the program refuses some inputs, and it ends
+// the run quietly; anything else is a finding and reaches libFuzzer.
 void fuzz_run(const std::function<void()>& body);
+
+// A dialog, alert or question box that an input opens has nobody to close it: from now on the
+// frame loop runs on a clock that goes back to the flight screen once `passes` passes have run, as
+// a user closing the window would. Call it again for each input.
+void fuzz_close_modal_windows_after(int passes);
 
 // A seed from a file of the private resource tree (native path relative to the working folder).
 fuzz_seed seed_from_file(const std::string& native_path, const std::string& prefix = "");
