@@ -168,13 +168,13 @@ const std::vector<int>& world_segment_candidates(const float a[3], const float b
     if (!finite3(a) || !finite3(b)) return everything();
     const float len = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
                                 (b[2] - a[2]) * (b[2] - a[2]));
-    // Pieces no longer than a cell: each piece's box touches only a few cells.
-    const double pieces_d = std::ceil(len / grid.cell);
-    if (!(pieces_d <= 8192)) return everything();
-    const int pieces = std::max(1, static_cast<int>(pieces_d));
+    // Stretches no longer than a cell: each stretch's box touches only a few cells.
+    const double stretches_d = std::ceil(len / grid.cell);
+    if (!(stretches_d <= 8192)) return everything();
+    const int stretches = std::max(1, static_cast<int>(stretches_d));
     const float pad = grid.cell * 1e-3f + 0.01f;
-    for (int n = 0; n < pieces; ++n) {
-        const float t0 = static_cast<float>(n) / pieces, t1 = static_cast<float>(n + 1) / pieces;
+    for (int n = 0; n < stretches; ++n) {
+        const float t0 = static_cast<float>(n) / stretches, t1 = static_cast<float>(n + 1) / stretches;
         float lo[3], hi[3];
         for (int k = 0; k < 3; ++k) {
             const float p0 = a[k] + (b[k] - a[k]) * t0, p1 = a[k] + (b[k] - a[k]) * t1;

@@ -153,12 +153,12 @@ void model_record_start() {
     rec.batches.clear();
 }
 
-void model_record_compile(model_piece& piece) {
-    model_piece_release(piece);
-    piece.built = true;
-    piece.end_state = rec.state;
-    piece.end_normal = {rec.normal[0], rec.normal[1], rec.normal[2]};
-    piece.end_tex = {rec.tex[0], rec.tex[1]};
+void model_record_compile(model_section& section) {
+    model_section_release(section);
+    section.built = true;
+    section.end_state = rec.state;
+    section.end_normal = {rec.normal[0], rec.normal[1], rec.normal[2]};
+    section.end_tex = {rec.tex[0], rec.tex[1]};
     if (!rec.open) return;
     rec.open = false;
 
@@ -187,12 +187,12 @@ void model_record_compile(model_piece& piece) {
     }
 
     for (const group& g : groups) {
-        model_piece_batch pb;
+        model_section_batch pb;
         pb.state = g.state;
         pb.list = glGenLists(1);
         if (!pb.list) {
             // Out of list names: nothing is kept, the caller draws directly.
-            model_piece_release(piece);
+            model_section_release(section);
             break;
         }
         glNewList(pb.list, GL_COMPILE);
@@ -208,10 +208,10 @@ void model_record_compile(model_piece& piece) {
         }
         glEnd();
         glEndList();
-        piece.order_free = piece.order_free && model_state_order_free(pb.state);
-        piece.batches.push_back(pb);
+        section.order_free = section.order_free && model_state_order_free(pb.state);
+        section.batches.push_back(pb);
     }
-    if (!piece.built) piece.end_state = rec.state;
+    if (!section.built) section.end_state = rec.state;
     rec.batches.clear();
     rec.pool.clear();
 }
@@ -220,32 +220,32 @@ bool model_state_order_free(const model_draw_state& s) {
     return (s.alpha == 4 || s.alpha == 6) && s.depth_test == 8 && s.depth_write == 10;
 }
 
-void model_piece_draw_batch(const model_piece& piece, std::size_t batch) {
-    if (batch >= piece.batches.size()) return;
-    const model_piece_batch& b = piece.batches[batch];
+void model_section_draw_batch(const model_section& section, std::size_t batch) {
+    if (batch >= section.batches.size()) return;
+    const model_section_batch& b = section.batches[batch];
     apply_state(b.state);
     glCallList(b.list);
 }
 
-void model_piece_end(const model_piece& piece) {
-    apply_state(piece.end_state);
-    glNormal3fv(piece.end_normal.data());
-    glTexCoord2fv(piece.end_tex.data());
+void model_section_end(const model_section& section) {
+    apply_state(section.end_state);
+    glNormal3fv(section.end_normal.data());
+    glTexCoord2fv(section.end_tex.data());
 }
 
-void model_piece_draw(const model_piece& piece) {
-    for (std::size_t b = 0; b < piece.batches.size(); ++b) model_piece_draw_batch(piece, b);
-    model_piece_end(piece);
+void model_section_draw(const model_section& section) {
+    for (std::size_t b = 0; b < section.batches.size(); ++b) model_section_draw_batch(section, b);
+    model_section_end(section);
 }
 
-void model_piece_release(model_piece& piece) {
-    for (const model_piece_batch& b : piece.batches)
+void model_section_release(model_section& section) {
+    for (const model_section_batch& b : section.batches)
         if (b.list && glIsList(b.list)) glDeleteLists(b.list, 1);
-    piece = model_piece{};
+    section = model_section{};
 }
 
-bool model_piece_alive(const model_piece& piece) {
-    return piece.built && (piece.batches.empty() || glIsList(piece.batches.front().list));
+bool model_section_alive(const model_section& section) {
+    return section.built && (section.batches.empty() || glIsList(section.batches.front().list));
 }
 
 void model_begin(GLenum mode) {

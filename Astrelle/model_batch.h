@@ -49,14 +49,14 @@ struct model_draw_state {
 // among its kind (the depth test sorts it), so batches of one state can be drawn together.
 bool model_state_order_free(const model_draw_state& s);
 
-struct model_piece_batch {
+struct model_section_batch {
     model_draw_state state;
     GLuint list = 0;  // the batch's triangles, and nothing else
 };
-// A recorded piece of the model, compiled into display lists.
-struct model_piece {
+// A recorded section of the model, compiled into display lists.
+struct model_section {
     bool built = false;
-    std::vector<model_piece_batch> batches;
+    std::vector<model_section_batch> batches;
     model_draw_state end_state;  // as the calls left it
     std::array<float, 3> end_normal{0, 0, 1};
     std::array<float, 2> end_tex{0, 0};
@@ -66,19 +66,19 @@ struct model_piece {
 // Opens a recording in the local frame of the current transform, starting from the current state.
 void model_record_start();
 bool model_recording();
-// Closes the recording and compiles it into `piece` (whose lists are released first), drawing
+// Closes the recording and compiles it into `section` (whose lists are released first), drawing
 // nothing. The batches keep the order they were drawn in, except that in each stretch of
 // order-free batches those of one state are drawn together, in the order their states first came.
-void model_record_compile(model_piece& piece);
+void model_record_compile(model_section& section);
 
-// Draws the piece at the current transform, each batch with its state, and leaves the state, the
+// Draws the section at the current transform, each batch with its state, and leaves the state, the
 // current normal and texture coordinate as the recorded calls would have.
-void model_piece_draw(const model_piece& piece);
-// One batch with its state; model_piece_end afterwards leaves the state as model_piece_draw would.
-// For drawing the same piece at several places a batch at a time, when it is order-free.
-void model_piece_draw_batch(const model_piece& piece, std::size_t batch);
-void model_piece_end(const model_piece& piece);
-// Deletes the piece's lists (they belong to the current context) and empties it.
-void model_piece_release(model_piece& piece);
-// True when the piece's lists exist in the current context.
-bool model_piece_alive(const model_piece& piece);
+void model_section_draw(const model_section& section);
+// One batch with its state; model_section_end afterwards leaves the state as model_section_draw would.
+// For drawing the same section at several places a batch at a time, when it is order-free.
+void model_section_draw_batch(const model_section& section, std::size_t batch);
+void model_section_end(const model_section& section);
+// Deletes the section's lists (they belong to the current context) and empties it.
+void model_section_release(model_section& section);
+// True when the section's lists exist in the current context.
+bool model_section_alive(const model_section& section);

@@ -70,21 +70,21 @@ bool same_key(const ShipDesign& d, const geometry_key& k) {
            std::memcmp(k.parts.data(), base + offsetof(ShipDesign, part_type), k.parts.size()) == 0;
 }
 
-// The compiled batches of a run of static items (or of one piece).
+// The compiled batches of a run of static items (or of one section).
 struct list_run {
-    model_piece piece;
+    model_section section;
     int first = 0;  // first plan item of the run
     int last = 0;   // one past the last
 };
 
 constexpr int levels = 3;
-constexpr int pieces_per_part = 4;
+constexpr int sections_per_part = 4;
 
 struct level_lists {
     bool built = false;
     int item_count = 0;
     std::vector<list_run> runs;
-    std::vector<list_run> pieces;  // by part * pieces_per_part + piece; list 0 = not compiled yet
+    std::vector<list_run> sections;  // by part * sections_per_part + section; list 0 = not compiled yet
 };
 
 struct ship_entry {
@@ -97,7 +97,7 @@ struct ship_entry {
 // compiled once); there are as many as slots, so a slot always finds one that no other slot uses.
 std::array<ship_entry, capacity::ships> ship_cache;
 std::array<int, capacity::ships> slot_entry = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-// The entry checked at the start of the ship being drawn: its moving parts' pieces use it without
+// The entry checked at the start of the ship being drawn: its moving parts' sections use it without
 // checking the design again.
 int drawing_slot = -1;
 ship_entry* drawing_entry = nullptr;
@@ -106,8 +106,8 @@ void drop_lists(ship_entry& e) {
     const bool ours = e.valid && e.context == glXGetCurrentContext();
     for (level_lists& l : e.level) {
         if (ours) {
-            for (list_run& r : l.runs) model_piece_release(r.piece);
-            for (list_run& r : l.pieces) model_piece_release(r.piece);
+            for (list_run& r : l.runs) model_section_release(r.section);
+            for (list_run& r : l.sections) model_section_release(r.section);
         }
         l = level_lists{};
     }
@@ -119,9 +119,9 @@ bool context_holds(const ship_entry& e) {
     if (!e.valid || e.context != glXGetCurrentContext()) return false;
     for (const level_lists& l : e.level) {
         for (const list_run& r : l.runs)
-            if (!r.piece.batches.empty()) return model_piece_alive(r.piece);
-        for (const list_run& r : l.pieces)
-            if (!r.piece.batches.empty()) return model_piece_alive(r.piece);
+            if (!r.section.batches.empty()) return model_section_alive(r.section);
+        for (const list_run& r : l.sections)
+            if (!r.section.batches.empty()) return model_section_alive(r.section);
     }
     return true;
 }
@@ -158,10 +158,10 @@ ship_entry& checked_entry(int slot) {
 }
 
 // Every recording starts from one state, so that what is drawn before the first state call
-// looks the same whenever the piece is compiled.
+// looks the same whenever the section is compiled.
 void canonical_state() { set_gl_state(0, 1, 2, 4, 8, 10); }
 
-void replay(const list_run& run) { model_piece_draw(run.piece); }
+void replay(const list_run& run) { model_section_draw(run.section); }
 
 // Records `draw` into the run's batches and draws them. Without list names to compile into it
 // draws directly (and will try again next time).
@@ -170,9 +170,9 @@ void compile(list_run& run, F&& draw) {
     canonical_state();
     model_record_start();
     draw();
-    model_record_compile(run.piece);
-    if (run.piece.built) {
-        model_piece_draw(run.piece);
+    model_record_compile(run.section);
+    if (run.section.built) {
+        model_section_draw(run.section);
         return;
     }
     canonical_state();
@@ -351,7 +351,7 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
     } end;
     level_lists& l = entry.level[static_cast<std::size_t>(level)];
     if (!l.built || l.item_count != count) {
-        for (list_run& r : l.runs) model_piece_release(r.piece);
+        for (list_run& r : l.runs) model_section_release(r.section);
         l.runs.clear();
         l.built = true;
         l.item_count = count;
@@ -371,7 +371,7 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
                 for (int k = run.first; k < run.last; ++k) draw_item(slot, items[k].kind, items[k].index, items[k].axis);
             });
             i = run.last;
-            if (run.piece.built) l.runs.push_back(std::move(run));
+            if (run.section.built) l.runs.push_back(std::move(run));
         }
         return;
     }
@@ -389,27 +389,27 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
     }
 }
 
-const model_piece* cached_piece(int slot, int level, int part, int piece, piece_fn draw) {
-    if (slot < 0 || slot >= capacity::ships || part < 0 || part >= capacity::parts || piece < 0 ||
-        piece >= pieces_per_part || !rendering_to_pixels())
+const model_section* cached_section(int slot, int level, int part, int section, section_fn draw) {
+    if (slot < 0 || slot >= capacity::ships || part < 0 || part >= capacity::parts || section < 0 ||
+        section >= sections_per_part || !rendering_to_pixels())
         return nullptr;
     level = std::clamp(level, 0, levels - 1);
     ship_entry& entry = (drawing_slot == slot && drawing_entry) ? *drawing_entry : checked_entry(slot);
     level_lists& l = entry.level[static_cast<std::size_t>(level)];
-    if (l.pieces.empty()) l.pieces.resize(static_cast<std::size_t>(capacity::parts * pieces_per_part));
-    list_run& run = l.pieces[static_cast<std::size_t>(part * pieces_per_part + piece)];
-    if (!run.piece.built) {
+    if (l.sections.empty()) l.sections.resize(static_cast<std::size_t>(capacity::parts * sections_per_part));
+    list_run& run = l.sections[static_cast<std::size_t>(part * sections_per_part + section)];
+    if (!run.section.built) {
         canonical_state();
         model_record_start();
         draw(slot, part);
-        model_record_compile(run.piece);
+        model_record_compile(run.section);
     }
-    return run.piece.built ? &run.piece : nullptr;
+    return run.section.built ? &run.section : nullptr;
 }
 
-void draw_piece_cached(int slot, int level, int part, int piece, piece_fn draw) {
-    if (const model_piece* p = cached_piece(slot, level, part, piece, draw)) {
-        model_piece_draw(*p);
+void draw_section_cached(int slot, int level, int part, int section, section_fn draw) {
+    if (const model_section* p = cached_section(slot, level, part, section, draw)) {
+        model_section_draw(*p);
         return;
     }
     draw(slot, part);

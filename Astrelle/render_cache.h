@@ -34,15 +34,15 @@ using ship_item_fn = void (*)(int slot, int kind, int index, int axis);
 // between them. The lists are rebuilt, in the same frame, whenever the design's geometry fields
 // differ from those they were built from.
 void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int count, ship_item_fn draw_item);
-// A static piece of a moving part (a wheel's hub, spoke or dome): compiled once per design, level
-// and (part, piece), then replayed at whatever transform is current. Only between the runs of
+// A static section of a moving part (a wheel's hub, spoke or dome): compiled once per design, level
+// and (part, section), then replayed at whatever transform is current. Only between the runs of
 // draw_ship_cached (never while a run compiles).
-using piece_fn = void (*)(int slot, int part);
-void draw_piece_cached(int slot, int level, int part, int piece, piece_fn draw);
-// The compiled piece itself (compiled now if need be, drawing nothing), for drawing it at several
+using section_fn = void (*)(int slot, int part);
+void draw_section_cached(int slot, int level, int part, int section, section_fn draw);
+// The compiled section itself (compiled now if need be, drawing nothing), for drawing it at several
 // places a batch at a time; null where it cannot be cached (the caller then draws directly).
-struct model_piece;
-const model_piece* cached_piece(int slot, int level, int part, int piece, piece_fn draw);
+struct model_section;
+const model_section* cached_section(int slot, int level, int part, int section, section_fn draw);
 // Drops every cached ship list.
 void invalidate_ship_cache();
 

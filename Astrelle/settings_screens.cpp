@@ -108,12 +108,12 @@ void equipment_tab() {
 
 // ---- Rendering window ---------------------------------------------------------------------------
 
-struct asteroid_field_spec {
+struct asteroid_field_layout {
     float y;
     float min;
     const char* label;
 };
-constexpr std::array<asteroid_field_spec, 3> asteroid_fields = {{
+constexpr std::array<asteroid_field_layout, 3> asteroid_fields = {{
     {550, 0.25f,
      "RENDERING RATIO: number of asteroids|(you must re-load the region for the settings to take effect)"},
     {500, 0.5f,
@@ -144,7 +144,7 @@ void screen_and_textures() {
 void asteroid_ratio_fields() {
     bool changed = false;
     for (std::size_t i = 0; i < asteroid_fields.size(); ++i) {
-        const asteroid_field_spec& f = asteroid_fields[i];
+        const asteroid_field_layout& f = asteroid_fields[i];
         if (edit_float(200, f.y, asteroid_ratios[i], 3, 2, f.min, asteroid_ratio_top, f.label)) changed = true;
     }
     // The region is built with the ratios: reload it so that the change shows at once.

@@ -44,7 +44,7 @@ void draw_atlas_card(float x, float y, float z, int cell);
 // flames and Orion pulses included (generous: it only decides what is skipped off screen).
 float ship_draw_radius(int slot);
 
-// Pieces of draw_ship, exposed for tests.
+// Steps of draw_ship, exposed for tests.
 void draw_spoke_wheel(int slot, int part);
 void draw_nozzle(float thrust);
 // Number of spokes a spokes part draws (its count kept within 0..99, at least 2).

@@ -255,10 +255,10 @@ void wheel_frame(int slot, int part) {
     });
 }
 
-enum wheel_piece { PIECE_FRAME = 0, PIECE_DOME = 1 };
+enum wheel_section { SECTION_FRAME = 0, SECTION_DOME = 1 };
 
-void draw_wheel_piece(int slot, int part, int piece, piece_fn draw) {
-    if (render_cache_enabled && !model_recording()) draw_piece_cached(slot, ship_detail_level, part, piece, draw);
+void draw_wheel_section(int slot, int part, int section, section_fn draw) {
+    if (render_cache_enabled && !model_recording()) draw_section_cached(slot, ship_detail_level, part, section, draw);
     else draw(slot, part);
 }
 
@@ -272,7 +272,7 @@ void draw_spoke_wheel(int slot, int part) {
 
     model_push();
     model_rotate(ship.spin_angle, 0, 0, 1);
-    draw_wheel_piece(slot, part, PIECE_FRAME, wheel_frame);
+    draw_wheel_section(slot, part, SECTION_FRAME, wheel_frame);
     model_pop();
 
     // The domes lean with the wheel's tilt, which follows the ship's acceleration.
@@ -284,21 +284,21 @@ void draw_spoke_wheel(int slot, int part) {
         draw();
         model_pop();
     };
-    const model_piece* dome = render_cache_enabled && !model_recording()
-                                  ? cached_piece(slot, ship_detail_level, part, PIECE_DOME, wheel_dome)
+    const model_section* dome = render_cache_enabled && !model_recording()
+                                  ? cached_section(slot, ship_detail_level, part, SECTION_DOME, wheel_dome)
                                   : nullptr;
     if (dome && dome->order_free) {
         // Every dome's batch of one state in a row: a state switch costs the renderer more than
         // the batch.
         for (std::size_t b = 0; b < dome->batches.size(); ++b)
-            for_each_spoke(n, [&](int angle) { at_dome(angle, [&] { model_piece_draw_batch(*dome, b); }); });
-        model_piece_end(*dome);
+            for_each_spoke(n, [&](int angle) { at_dome(angle, [&] { model_section_draw_batch(*dome, b); }); });
+        model_section_end(*dome);
         return;
     }
     for_each_spoke(n, [&](int angle) {
         at_dome(angle, [&] {
-            if (dome) model_piece_draw(*dome);
-            else draw_wheel_piece(slot, part, PIECE_DOME, wheel_dome);
+            if (dome) model_section_draw(*dome);
+            else draw_wheel_section(slot, part, SECTION_DOME, wheel_dome);
         });
     });
 }

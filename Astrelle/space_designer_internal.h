@@ -1,4 +1,4 @@
-// Pieces shared by the designer's tab units.
+// What the designer's tab units share.
 #pragma once
 
 #include <string>

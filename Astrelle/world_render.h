@@ -25,7 +25,7 @@ void draw_object_mesh(int object);
 void draw_billboard_quad(float hx, float hy, float hz, float s0, float t0, float s1, float t1,
                          const float position[3], float spin);
 
-// Pieces of draw_world, exposed for tests and the timing tool.
+// Steps of draw_world, exposed for tests and the timing tool.
 // Half-size of a torpedo sprite seen from `distance` metres.
 float torpedo_half_size(float distance);
 // Birth time of puff j of n for an effect of life T.

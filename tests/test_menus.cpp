@@ -276,7 +276,7 @@ TEST_F(Menus, HoverHelpPanelHeightFollowsTheTextLength) {
         // The help box is cut from the sheet's square at 304..404 x 358..458; its outer height is
         // the text height + 20 plus the box's margins (14 below, 4 above).
         float bottom = 1e9f, top = -1e9f, left = 1e9f;
-        for (const Piece& p : record_pieces([] { MACIBM_draw_menus(); })) {
+        for (const DrawnBox& p : record_boxes([] { MACIBM_draw_menus(); })) {
             if (p.s0 < 303.9f || p.s1 > 404.1f || p.t0 < 357.9f || p.t1 > 458.1f) continue;
             bottom = std::min(bottom, p.y0), top = std::max(top, p.y1), left = std::min(left, p.x0);
         }

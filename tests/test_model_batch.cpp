@@ -1,4 +1,4 @@
-// The ship model's batching: a recorded and compiled piece must draw the picture the same calls
+// The ship model's batching: a recorded and compiled section must draw the picture the same calls
 // draw immediately, keep blended batches where they were, and leave OpenGL as the calls would.
 #include <gtest/gtest.h>
 
@@ -205,13 +205,13 @@ protected:
         return picture();
     }
 
-    std::vector<std::uint8_t> recorded(const std::function<void()>& draw, model_piece& piece) {
+    std::vector<std::uint8_t> recorded(const std::function<void()>& draw, model_section& section) {
         begin_frame();
         model_record_start();
         draw();
-        model_record_compile(piece);
-        EXPECT_TRUE(piece.built);
-        model_piece_draw(piece);
+        model_record_compile(section);
+        EXPECT_TRUE(section.built);
+        model_section_draw(section);
         return picture();
     }
 
@@ -227,7 +227,7 @@ protected:
     }
 };
 
-TEST_F(ModelBatchTest, RecordedPiecesDrawWhatTheCallsDraw) {
+TEST_F(ModelBatchTest, RecordedSectionsDrawWhatTheCallsDraw) {
     struct shape_case {
         const char* name;
         std::function<void()> draw;
@@ -255,16 +255,16 @@ TEST_F(ModelBatchTest, RecordedPiecesDrawWhatTheCallsDraw) {
         SCOPED_TRACE(c.name);
         const auto direct = immediate(c.draw);
         ASSERT_GT(ink(direct), 500) << "the shape must show";
-        model_piece piece;
-        const auto batched = recorded(c.draw, piece);
+        model_section section;
+        const auto batched = recorded(c.draw, section);
         // The vertices are placed on the processor instead of by OpenGL's matrices: an edge pixel
         // may fall the other way, nothing more.
         EXPECT_LE(differing(direct, batched), 40);
         // Replayed from its lists in a later frame, the same again.
         begin_frame();
-        model_piece_draw(piece);
+        model_section_draw(section);
         EXPECT_EQ(differing(batched, picture()), 0);
-        model_piece_release(piece);
+        model_section_release(section);
     }
 }
 
@@ -272,18 +272,18 @@ TEST_F(ModelBatchTest, BatchesOfOneStateAreGatheredButNeverAcrossABlendedOne) {
     begin_frame();
     model_record_start();
     mixed_scene();
-    model_piece piece;
-    model_record_compile(piece);
-    ASSERT_TRUE(piece.built);
+    model_section section;
+    model_record_compile(section);
+    ASSERT_TRUE(section.built);
     // Before the pane: the two stretches of texture A (ring, cap, then the quads) join, texture B
     // keeps its place after them; the pane; texture A again, on its own after the pane.
     std::vector<std::string> order;
-    for (const model_piece_batch& b : piece.batches)
+    for (const model_section_batch& b : section.batches)
         order.push_back(std::string(b.state.alpha == 5 ? "blended " : "opaque ") + (b.state.texture == tex_a ? "A" : "B"));
     const std::vector<std::string> expected = {"opaque A", "opaque B", "blended B", "opaque A"};
     EXPECT_EQ(order, expected);
-    EXPECT_FALSE(piece.order_free);
-    model_piece_release(piece);
+    EXPECT_FALSE(section.order_free);
+    model_section_release(section);
 }
 
 TEST_F(ModelBatchTest, DrawingLeavesTheStateTheCallsLeave) {
@@ -319,15 +319,15 @@ TEST_F(ModelBatchTest, DrawingLeavesTheStateTheCallsLeave) {
     begin_frame();
     draw();
     const gl_facts direct = facts();
-    model_piece piece;
+    model_section section;
     begin_frame();
     model_record_start();
     draw();
-    model_record_compile(piece);
+    model_record_compile(section);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "first draw" : "replay");
         begin_frame();
-        model_piece_draw(piece);
+        model_section_draw(section);
         const gl_facts after = facts();
         EXPECT_EQ(after.texture, direct.texture);
         EXPECT_EQ(after.cached_texture, direct.cached_texture);
@@ -337,11 +337,11 @@ TEST_F(ModelBatchTest, DrawingLeavesTheStateTheCallsLeave) {
         EXPECT_EQ(after.normal, direct.normal);
         EXPECT_EQ(after.tex, direct.tex);
     }
-    model_piece_release(piece);
+    model_section_release(section);
 }
 
-TEST_F(ModelBatchTest, AnOrderFreePieceDrawnABatchAtATimeAtSeveralPlacesLooksTheSame) {
-    // A wheel's domes: one piece at six places round a hub.
+TEST_F(ModelBatchTest, AnOrderFreeSectionDrawnABatchAtATimeAtSeveralPlacesLooksTheSame) {
+    // A wheel's domes: one section at six places round a hub.
     auto dome = [] {
         model_bind_tex(tex_a);
         ring_strip(0.6f, 0.4f);
@@ -360,25 +360,25 @@ TEST_F(ModelBatchTest, AnOrderFreePieceDrawnABatchAtATimeAtSeveralPlacesLooksThe
         f();
         glPopMatrix();
     };
-    model_piece piece;
+    model_section section;
     begin_frame();
     model_record_start();
     dome();
-    model_record_compile(piece);
-    ASSERT_TRUE(piece.order_free);
-    ASSERT_EQ(piece.batches.size(), 2u);
+    model_record_compile(section);
+    ASSERT_TRUE(section.order_free);
+    ASSERT_EQ(section.batches.size(), 2u);
 
     begin_frame();
-    for (int k = 0; k < 6; ++k) at(k, [&] { model_piece_draw(piece); });
+    for (int k = 0; k < 6; ++k) at(k, [&] { model_section_draw(section); });
     const auto whole = picture();
     begin_frame();
-    for (std::size_t b = 0; b < piece.batches.size(); ++b)
-        for (int k = 0; k < 6; ++k) at(k, [&] { model_piece_draw_batch(piece, b); });
-    model_piece_end(piece);
+    for (std::size_t b = 0; b < section.batches.size(); ++b)
+        for (int k = 0; k < 6; ++k) at(k, [&] { model_section_draw_batch(section, b); });
+    model_section_end(section);
     const auto by_batch = picture();
     EXPECT_GT(ink(whole), 1000);
     EXPECT_EQ(differing(whole, by_batch), 0);
-    model_piece_release(piece);
+    model_section_release(section);
 }
 
 TEST_F(ModelBatchTest, WithoutARecordingTheCallsGoStraightToOpenGL) {
@@ -404,10 +404,10 @@ TEST_F(ModelBatchTest, WithoutARecordingTheCallsGoStraightToOpenGL) {
     EXPECT_FLOAT_EQ(m[12], 0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, tex_b);
-    model_piece piece;
-    model_record_compile(piece);
-    EXPECT_TRUE(piece.batches.empty()) << "nothing was drawn";
-    model_piece_release(piece);
+    model_section section;
+    model_record_compile(section);
+    EXPECT_TRUE(section.batches.empty()) << "nothing was drawn";
+    model_section_release(section);
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST_F(Dialog, APipeInAFolderNameShowsAsADashAndTheFolderCanBeBrowsed) {
     play(record(top_items)
          + pop_up_choice("x y")         // a '-' of a name shows as a blank: the folder "x-y"
          + pop_up_choice("spaceships")  // back up
-         + pop_up_choice("b")           // "a|b" shows as "a-b": either piece enters it
+         + pop_up_choice("b")           // "a|b" shows as "a-b": either part enters it
          + record(inner_items)
          + Steps{[] { return point(100, row_y(1, 1)); }, [] { return key("Return"); }});
     std::string name, path;
@@ -300,10 +300,10 @@ TEST_F(Dialog, APipeInAFolderNameShowsAsADashAndTheFolderCanBeBrowsed) {
     const std::vector<std::string> top = {"Corvane folder", "Astrelle Resources", "spaceships", "a", "b",
                                           "empty", "old.spa", "sub", "x y"};
     EXPECT_EQ(top_items, top);
-    // Inside "a|b": the base folder, the two folders on the way, the folder itself in two pieces.
+    // Inside "a|b": the base folder, the two folders on the way, the folder itself in two parts.
     const std::vector<std::string> inner = {"Corvane folder", "Astrelle Resources", "spaceships", "a", "b"};
     EXPECT_EQ(inner_items, inner);
-    EXPECT_EQ(dialog_path_choice, 4);  // the last piece of the folder shown
+    EXPECT_EQ(dialog_path_choice, 4);  // the last part of the folder shown
 }
 
 TEST_F(Dialog, ThePopUpLeadsUpTheTree) {

@@ -1,5 +1,5 @@
 // The frame loop's timing: timer flags, clock, adaptive time steps and the start-speed test,
-// driven by a fake clock through the same pieces MACIBM_run_frame runs.
+// driven by a fake clock through the same steps MACIBM_run_frame runs.
 #include <cmath>
 #include <limits>
 

@@ -1,4 +1,4 @@
-// Start-up's pieces that need no window: panel geometry from the window size, the resolution file's
+// Start-up's steps that need no window: panel geometry from the window size, the resolution file's
 // size corrections, and the OpenGL capability flags and report.
 #include <utility>
 #include <unistd.h>

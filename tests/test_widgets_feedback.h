@@ -1,6 +1,6 @@
 // Recording what a widget draws through OpenGL feedback mode: every polygon that survives
 // culling and clipping, with its window coordinates and texture coordinates. Quads come back as
-// one polygon or as two triangles; pieces() merges each quad's triangles into one box.
+// one polygon or as two triangles; record_boxes() merges each quad's triangles into one box.
 #pragma once
 
 #include <GL/gl.h>
@@ -18,7 +18,7 @@ struct FeedbackPolygon {
 };
 
 // A drawn rectangle: window box and sheet box in sprite-sheet pixels.
-struct Piece {
+struct DrawnBox {
     float x0, y0, x1, y1;
     float s0, t0, s1, t1;
 };
@@ -53,8 +53,8 @@ inline std::vector<FeedbackPolygon> record_polygons(const std::function<void()>&
     return out;
 }
 
-inline Piece box_of(const std::vector<FeedbackVertex>& vs) {
-    Piece p{1e9f, 1e9f, -1e9f, -1e9f, 1e9f, 1e9f, -1e9f, -1e9f};
+inline DrawnBox box_of(const std::vector<FeedbackVertex>& vs) {
+    DrawnBox p{1e9f, 1e9f, -1e9f, -1e9f, 1e9f, 1e9f, -1e9f, -1e9f};
     for (const FeedbackVertex& v : vs) {
         p.x0 = std::min(p.x0, v.x), p.y0 = std::min(p.y0, v.y), p.x1 = std::max(p.x1, v.x), p.y1 = std::max(p.y1, v.y);
         p.s0 = std::min(p.s0, v.s), p.t0 = std::min(p.t0, v.t), p.s1 = std::max(p.s1, v.s), p.t1 = std::max(p.t1, v.t);
@@ -63,9 +63,9 @@ inline Piece box_of(const std::vector<FeedbackVertex>& vs) {
 }
 
 // One box per drawn quad.
-inline std::vector<Piece> record_pieces(const std::function<void()>& draw) {
+inline std::vector<DrawnBox> record_boxes(const std::function<void()>& draw) {
     const std::vector<FeedbackPolygon> polys = record_polygons(draw);
-    std::vector<Piece> out;
+    std::vector<DrawnBox> out;
     for (size_t i = 0; i < polys.size(); ++i) {
         if (polys[i].v.size() == 3 && i + 1 < polys.size() && polys[i + 1].v.size() == 3) {
             std::vector<FeedbackVertex> both = polys[i].v;

@@ -157,29 +157,29 @@ protected:
     }
 };
 
-TEST_F(FrameGeometry, ButtonBarOfSixtyCutsItsSecondMiddlePiece) {
-    const auto pieces = record_pieces([] { BTN_frame1(2, 300, 200, 60, 0); });
-    ASSERT_EQ(pieces.size(), 4u);
+TEST_F(FrameGeometry, ButtonBarOfSixtyCutsItsSecondMiddleTile) {
+    const auto boxes = record_boxes([] { BTN_frame1(2, 300, 200, 60, 0); });
+    ASSERT_EQ(boxes.size(), 4u);
     const float left = 300 - 30;
     struct Expect {
         float x0, x1, c0, c1;
     } expected[] = {{0, 10, 0, 10}, {10, 42, 10, 42}, {42, 50, 10, 10 + 32.0f * 8 / 42}, {50, 60, 42, 52}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(pieces[i].x0, left + expected[i].x0, 0.01);
-        EXPECT_NEAR(pieces[i].x1, left + expected[i].x1, 0.01);
-        EXPECT_NEAR(pieces[i].s0, 304 + expected[i].c0, 0.01);
-        EXPECT_NEAR(pieces[i].s1, 304 + expected[i].c1, 0.01);
-        EXPECT_NEAR(pieces[i].y0, 200 - 13, 0.01);
-        EXPECT_NEAR(pieces[i].y1, 200 + 13, 0.01);
-        EXPECT_NEAR(pieces[i].t0, 486, 0.01);
-        EXPECT_NEAR(pieces[i].t1, 512, 0.01);
+        EXPECT_NEAR(boxes[i].x0, left + expected[i].x0, 0.01);
+        EXPECT_NEAR(boxes[i].x1, left + expected[i].x1, 0.01);
+        EXPECT_NEAR(boxes[i].s0, 304 + expected[i].c0, 0.01);
+        EXPECT_NEAR(boxes[i].s1, 304 + expected[i].c1, 0.01);
+        EXPECT_NEAR(boxes[i].y0, 200 - 13, 0.01);
+        EXPECT_NEAR(boxes[i].y1, 200 + 13, 0.01);
+        EXPECT_NEAR(boxes[i].t0, 486, 0.01);
+        EXPECT_NEAR(boxes[i].t1, 512, 0.01);
     }
 }
 
-Piece span(const std::vector<Piece>& ps) {
-    Piece all{1e9f, 1e9f, -1e9f, -1e9f, 0, 0, 0, 0};
-    for (const Piece& p : ps) {
+DrawnBox span(const std::vector<DrawnBox>& ps) {
+    DrawnBox all{1e9f, 1e9f, -1e9f, -1e9f, 0, 0, 0, 0};
+    for (const DrawnBox& p : ps) {
         all.x0 = std::min(all.x0, p.x0), all.y0 = std::min(all.y0, p.y0);
         all.x1 = std::max(all.x1, p.x1), all.y1 = std::max(all.y1, p.y1);
     }
@@ -193,7 +193,7 @@ TEST_F(FrameGeometry, BarWidthsRoundAndValueBoxesGrowByTheirExtraWidth) {
     } cases[] = {{9, 100, 104, 0}, {2, 33, 34, 0}, {10, 60, 64, 0}, {0, 200, 200, -3}, {1, 99, 100, -3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const Piece all = span(record_pieces([&] { BTN_frame1(c.type, 500, 300, c.width, 0); }));
+        const DrawnBox all = span(record_boxes([&] { BTN_frame1(c.type, 500, 300, c.width, 0); }));
         EXPECT_NEAR(all.x1 - all.x0, c.drawn, 0.01);
         EXPECT_NEAR((all.x0 + all.x1) / 2, 500, 0.01);
         EXPECT_NEAR((all.y0 + all.y1) / 2, 300 + c.y_shift, 0.01);
@@ -201,15 +201,15 @@ TEST_F(FrameGeometry, BarWidthsRoundAndValueBoxesGrowByTheirExtraWidth) {
 }
 
 TEST_F(FrameGeometry, ListBoxPanelCoversItsMargins) {
-    const auto pieces = record_pieces([] { BTN_frame2(16, 10, 20, 280, 220, ""); });
-    const Piece all = span(pieces);
+    const auto boxes = record_boxes([] { BTN_frame2(16, 10, 20, 280, 220, ""); });
+    const DrawnBox all = span(boxes);
     EXPECT_NEAR(all.x0, 8, 0.01);
     EXPECT_NEAR(all.x1, 292, 0.01);
     EXPECT_NEAR(all.y0, 18, 0.01);
     EXPECT_NEAR(all.y1, 242, 0.01);
     // Corners come from the sheet's corners, one sheet pixel per unit.
     bool saw_lower_left = false;
-    for (const Piece& p : pieces) {
+    for (const DrawnBox& p : boxes) {
         if (std::abs(p.x0 - 8) < 0.01 && std::abs(p.y0 - 18) < 0.01) {
             saw_lower_left = true;
             EXPECT_NEAR(p.s0, 1, 0.01);
@@ -221,40 +221,40 @@ TEST_F(FrameGeometry, ListBoxPanelCoversItsMargins) {
     EXPECT_TRUE(saw_lower_left);
 }
 
-TEST_F(FrameGeometry, PiecesTileWithoutGapsOrOverlap) {
-    // Summed piece areas equal the bar's and the panel's area: nothing missing, nothing twice.
+TEST_F(FrameGeometry, TilesCoverWithoutGapsOrOverlap) {
+    // Summed box areas equal the bar's and the panel's area: nothing missing, nothing twice.
     for (float width : {20.0f, 37.0f, 61.0f, 84.0f, 300.0f}) {
         SCOPED_TRACE(width);
         float area = 0;
-        for (const Piece& p : record_pieces([&] { BTN_frame1(7, 400, 300, width, 0); }))
+        for (const DrawnBox& p : record_boxes([&] { BTN_frame1(7, 400, 300, width, 0); }))
             area += (p.x1 - p.x0) * (p.y1 - p.y0);
         EXPECT_NEAR(area, (2 * std::round(width / 2)) * 24, 0.5);
     }
     float area = 0;
-    for (const Piece& p : record_pieces([] { BTN_frame2(13, 100, 100, 333, 177, ""); }))
+    for (const DrawnBox& p : record_boxes([] { BTN_frame2(13, 100, 100, 333, 177, ""); }))
         area += (p.x1 - p.x0) * (p.y1 - p.y0);
     EXPECT_NEAR(area, (333 + 18) * (177 + 18), 1.0);
 }
 
 TEST_F(FrameGeometry, VerticalTrackHeightAndCaps) {
-    const auto pieces = record_pieces([] { BTN_frame0(6, 100, 300, 101); });
-    const Piece all = span(pieces);
+    const auto boxes = record_boxes([] { BTN_frame0(6, 100, 300, 101); });
+    const DrawnBox all = span(boxes);
     // H = 2 * round(101 / 2) + 8 = 110.
     EXPECT_NEAR(all.y1 - all.y0, 110, 0.01);
     EXPECT_NEAR(all.x0, 90, 0.01);
     EXPECT_NEAR(all.x1, 110, 0.01);
-    ASSERT_FALSE(pieces.empty());
-    EXPECT_NEAR(pieces.front().t0, 248, 0.01);  // bottom cap
-    EXPECT_NEAR(pieces.back().t1, 288, 0.01);   // top cap
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NEAR(boxes.front().t0, 248, 0.01);  // bottom cap
+    EXPECT_NEAR(boxes.back().t1, 288, 0.01);   // top cap
 }
 
 TEST_F(FrameGeometry, LabelBreaksNearTheMiddleAndEndsAtX) {
     // "semi-width (from CG to edge)" breaks at the blank in position 16: "semi-width (from" is
     // raised 5 units and "CG to edge)" stands 5 units below y, both ending at x.
-    const auto glyphs = record_pieces([] { BTN_label(600, 300, 0, "semi-width (from CG to edge)"); });
+    const auto glyphs = record_boxes([] { BTN_label(600, 300, 0, "semi-width (from CG to edge)"); });
     float upper_left = 1e9f, lower_left = 1e9f;
     int upper = 0, lower = 0;
-    for (const Piece& g : glyphs) {
+    for (const DrawnBox& g : glyphs) {
         if (std::abs(g.y0 - (300 + 5 - 2)) < 0.6f) ++upper, upper_left = std::min(upper_left, g.x0);
         else if (std::abs(g.y0 - (300 - 5 - 2)) < 0.6f) ++lower, lower_left = std::min(lower_left, g.x0);
         else ADD_FAILURE() << "glyph at y " << g.y0;
@@ -266,12 +266,12 @@ TEST_F(FrameGeometry, LabelBreaksNearTheMiddleAndEndsAtX) {
     // Twelve characters stay on one line at y; a leading '-' keeps a long label whole, undrawn.
     for (const char* text : {"twelve chars", "-a label that is rather long"}) {
         SCOPED_TRACE(text);
-        for (const Piece& g : record_pieces([&] { BTN_label(600, 300, 0, text); }))
+        for (const DrawnBox& g : record_boxes([&] { BTN_label(600, 300, 0, text); }))
             EXPECT_NEAR(g.y0, 300 - 2, 0.6);
     }
-    EXPECT_EQ(record_pieces([] { BTN_label(100, 300, 2, "-x"); }).size(), 1u);
+    EXPECT_EQ(record_boxes([] { BTN_label(100, 300, 2, "-x"); }).size(), 1u);
     // Kind 1 (button texts) never breaks.
-    for (const Piece& g : record_pieces([] { BTN_label(100, 300, 1, "semi-width (from CG to edge)"); }))
+    for (const DrawnBox& g : record_boxes([] { BTN_label(100, 300, 1, "semi-width (from CG to edge)"); }))
         EXPECT_NEAR(g.y0, 300 - 2, 0.6);
 }
 

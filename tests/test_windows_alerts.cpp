@@ -271,7 +271,7 @@ TEST_F(Windows, ProgressBarGrowsOneHundredthPerStep) {
     // The fill bar is cut from the sheet's progress-fill sprite (83..111 x 161..177).
     auto fill_span = [] {
         float x0 = 1e9f, x1 = -1e9f;
-        for (const Piece& p : record_pieces([] { MACIBM_show_loading("Will init joy."); })) {
+        for (const DrawnBox& p : record_boxes([] { MACIBM_show_loading("Will init joy."); })) {
             if (std::abs(p.t0 - 161) < 0.01 && p.s0 >= 82.9 && p.s1 <= 111.1) {
                 x0 = std::min(x0, p.x0);
                 x1 = std::max(x1, p.x1);

@@ -63,7 +63,7 @@ void open_window_keeping_pointer(int id) {
 }
 
 // The folder pop-up of one pass: the choice text handed to the list and the folder of every item
-// the list makes of it (an item per '-' separated piece, so a folder name that shows a '-' has
+// the list makes of it (an item per '-' separated part, so a folder name that shows a '-' has
 // several items, all leading into it).
 struct PathChoices {
     std::string text;
@@ -71,13 +71,13 @@ struct PathChoices {
 
     // Adds a choice unless the text would pass a text buffer or the list's item limit.
     void add(const std::string& shown, const std::string& folder) {
-        const std::size_t pieces = 1 + static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '-'));
+        const std::size_t parts = 1 + static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '-'));
         const std::size_t length = text.size() + (text.empty() ? 0 : 1) + shown.size();
         if (length > static_cast<std::size_t>(max_path)) return;
-        if (item_folders.size() + pieces > static_cast<std::size_t>(capacity::choice_items)) return;
+        if (item_folders.size() + parts > static_cast<std::size_t>(capacity::choice_items)) return;
         if (!text.empty()) text += '-';
         text += shown;
-        item_folders.insert(item_folders.end(), pieces, folder);
+        item_folders.insert(item_folders.end(), parts, folder);
     }
 };
 

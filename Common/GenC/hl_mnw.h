@@ -68,7 +68,7 @@ extern clock_source_fn clock_source;
 double monotonic_clock_seconds();
 
 void MACIBM_run_frame();
-// Pieces of one pass, in the order the pass runs them (exposed so that tests can drive the timing):
+// Steps of one pass, in the order the pass runs them (exposed so that tests can drive the timing):
 // raise the timer flags due by the previous pass's real_time;
 void raise_timer_flags();
 // read the clock, adapt both time steps, keep the mouse state, pulse the colours, test the start speed.

@@ -92,15 +92,15 @@ int glyph_number(std::string_view run) {
 enum class conversion { none, floating, integer, bad };
 
 // A template as literal runs and conversions (a bad conversion ends the list).
-struct template_piece {
+struct template_token {
     conversion kind;
     std::string literal;
     int precision;
     char letter;
 };
 
-std::vector<template_piece> parse_template(const std::string& t) {
-    std::vector<template_piece> pieces;
+std::vector<template_token> parse_template(const std::string& t) {
+    std::vector<template_token> tokens;
     std::string literal;
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i] != '%') {
@@ -112,7 +112,7 @@ std::vector<template_piece> parse_template(const std::string& t) {
             ++i;
             continue;
         }
-        pieces.push_back({conversion::none, literal, 0, 0});
+        tokens.push_back({conversion::none, literal, 0, 0});
         literal.clear();
         std::size_t j = i + 1;
         int precision = -1;
@@ -121,23 +121,23 @@ std::vector<template_piece> parse_template(const std::string& t) {
                 precision = t[j + 1] - '0';
                 j += 2;
             } else {
-                pieces.push_back({conversion::bad, "", 0, 0});
-                return pieces;
+                tokens.push_back({conversion::bad, "", 0, 0});
+                return tokens;
             }
         }
         const char letter = j < t.size() ? t[j] : '\0';
         if (letter == 'f' || ((letter == 'g' || letter == 'e') && precision < 0)) {
-            pieces.push_back({conversion::floating, "", precision < 0 ? 6 : precision, letter});
+            tokens.push_back({conversion::floating, "", precision < 0 ? 6 : precision, letter});
         } else if ((letter == 'd' || letter == 'i') && precision < 0) {
-            pieces.push_back({conversion::integer, "", 0, letter});
+            tokens.push_back({conversion::integer, "", 0, letter});
         } else {
-            pieces.push_back({conversion::bad, "", 0, 0});
-            return pieces;
+            tokens.push_back({conversion::bad, "", 0, 0});
+            return tokens;
         }
         i = j;
     }
-    pieces.push_back({conversion::none, literal, 0, 0});
-    return pieces;
+    tokens.push_back({conversion::none, literal, 0, 0});
+    return tokens;
 }
 
 std::string format_float(double value, int precision, char letter) {
@@ -151,9 +151,9 @@ std::string format_float(double value, int precision, char letter) {
 // Fills a template whose conversions must all be of `kind`, exactly `count` of them; false when the
 // template has another shape.
 bool fill_template(const std::string& templ, conversion kind, int count, const double* values, std::string& out) {
-    const auto pieces = parse_template(templ);
+    const auto tokens = parse_template(templ);
     int found = 0;
-    for (const auto& p : pieces) {
+    for (const auto& p : tokens) {
         if (p.kind == conversion::bad) return false;
         if (p.kind != conversion::none) {
             if (p.kind != kind) return false;
@@ -163,7 +163,7 @@ bool fill_template(const std::string& templ, conversion kind, int count, const d
     if (found != count) return false;
     out.clear();
     int next = 0;
-    for (const auto& p : pieces) {
+    for (const auto& p : tokens) {
         if (p.kind == conversion::none) out += p.literal;
         else if (p.kind == conversion::floating) out += format_float(values[next++], p.precision, p.letter);
         else out += std::to_string(static_cast<long long>(values[next++]));
