@@ -248,6 +248,31 @@ TEST_F(PlayerFiles, AnUnwritablePreferenceFileIsSaidAndTheSignalledRunFails) {
     EXPECT_TRUE(fs::is_regular_file(resolution_file()));
 }
 
+// Astrelle › Quit shows the "could not save" notice and waits for the player; a signal that comes
+// meanwhile ends the wait: the notice's lines go to standard output and "Error.out", the shut-down
+// finishes (the display gets its auto-repeat back) and the run ends in failure.
+TEST_F(PlayerFiles, ASignalWhileTheQuitsNoticeWaitsFinishesTheShutDown) {
+    fs::create_directories(main_file());
+    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+    pause_ms(500);
+    const e2e::MenuLayout menus(folder.resources());
+    ASSERT_TRUE(e2e::choose_menu(program, menus, 316));
+    ASSERT_TRUE(wait_for_box()) << "no notice at the quit" << diagnostics();
+    program.screenshot(folder.path() / "could_not_save.ppm");
+    ASSERT_TRUE(program.running());
+    program.signal(SIGTERM);
+    const auto status = wait_exit();
+    ASSERT_TRUE(status && WIFEXITED(*status)) << exit_text(status) << diagnostics();
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    for (const std::string& told : {program.output(), folder.read("Error.out")}) {
+        EXPECT_NE(told.find("I could not save the file!"), std::string::npos) << told;
+        EXPECT_NE(told.find("Could not save the preference file"), std::string::npos) << told;
+    }
+    XKeyboardState keyboard{};
+    XGetKeyboardControl(server.display(), &keyboard);
+    EXPECT_EQ(keyboard.global_auto_repeat, AutoRepeatModeOn);
+}
+
 // A player who deleted the Preferences folder to start afresh gets it back, with what was set in
 // the run, at the quit. The start-up removes what killed saves left, in each folder it saves into,
 // but not the temporary of a save that another run is making in the same folder.

@@ -82,7 +82,8 @@ std::ifstream& current_read_stream();
 int open_for_read(std::string& path, int file_type, int version, int alert);
 
 // Opens path (converted in place, last three characters lower-cased) for writing and writes the
-// header. The data goes to a temporary file beside the target; close_for_write puts it in place.
+// header, first making the missing folders on the way when the path lies in the game's tree. The
+// data goes to a locked temporary file beside the target; close_for_write puts it in place.
 // Returns 1 on success, 0 after a notice.
 int open_for_write(std::string& path, int file_type, int version);
 // Ends the write begun by open_for_write: checks the stream after the last write, closes it,
