@@ -127,6 +127,24 @@ protected:
         return written;
     }
     std::optional<int> wait_exit() { return program.wait_exit(30); }
+    // The end of a run whose main preference file could not be written: a failed status, the
+    // notice's lines with the path and the shut-down's own line on standard output and in
+    // "Error.out", and the display's auto-repeat given back.
+    void expect_main_file_unsaved_and_said() {
+        const auto status = wait_exit();
+        ASSERT_TRUE(status && WIFEXITED(*status)) << exit_text(status) << diagnostics();
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        for (const std::string& told : {program.output(), folder.read("Error.out")}) {
+            EXPECT_NE(told.find("I could not save the file!"), std::string::npos) << told;
+            EXPECT_NE(told.find("./Astrelle Resources/Preferences/Astrelle.prf\n"), std::string::npos) << told;
+            EXPECT_NE(told.find("Could not save the preference file ./Astrelle Resources/Preferences/Astrelle.prf"),
+                      std::string::npos)
+                << told;
+        }
+        XKeyboardState keyboard{};
+        XGetKeyboardControl(server.display(), &keyboard);
+        EXPECT_EQ(keyboard.global_auto_repeat, AutoRepeatModeOn);
+    }
 
     XServer server;
     RunFolder folder{ASTRELLE_RES_ROOT};
@@ -234,16 +252,7 @@ TEST_F(PlayerFiles, AnUnwritablePreferenceFileIsSaidAndTheSignalledRunFails) {
     ASSERT_TRUE(program.start_past_notice()) << diagnostics();
     pause_ms(500);
     program.signal(SIGTERM);
-    const auto status = wait_exit();
-    ASSERT_TRUE(status && WIFEXITED(*status)) << exit_text(status) << diagnostics();
-    EXPECT_NE(WEXITSTATUS(*status), 0);
-    for (const std::string& told : {program.output(), folder.read("Error.out")}) {
-        EXPECT_NE(told.find("I could not save the file!"), std::string::npos) << told;
-        EXPECT_NE(told.find("./Astrelle Resources/Preferences/Astrelle.prf\n"), std::string::npos) << told;
-        EXPECT_NE(told.find("Could not save the preference file ./Astrelle Resources/Preferences/Astrelle.prf"),
-                  std::string::npos)
-            << told;
-    }
+    expect_main_file_unsaved_and_said();
     // The other file was saved all the same.
     EXPECT_TRUE(fs::is_regular_file(resolution_file()));
 }
@@ -261,16 +270,7 @@ TEST_F(PlayerFiles, ASignalWhileTheQuitsNoticeWaitsFinishesTheShutDown) {
     program.screenshot(folder.path() / "could_not_save.ppm");
     ASSERT_TRUE(program.running());
     program.signal(SIGTERM);
-    const auto status = wait_exit();
-    ASSERT_TRUE(status && WIFEXITED(*status)) << exit_text(status) << diagnostics();
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    for (const std::string& told : {program.output(), folder.read("Error.out")}) {
-        EXPECT_NE(told.find("I could not save the file!"), std::string::npos) << told;
-        EXPECT_NE(told.find("Could not save the preference file"), std::string::npos) << told;
-    }
-    XKeyboardState keyboard{};
-    XGetKeyboardControl(server.display(), &keyboard);
-    EXPECT_EQ(keyboard.global_auto_repeat, AutoRepeatModeOn);
+    expect_main_file_unsaved_and_said();
 }
 
 // A player who deleted the Preferences folder to start afresh gets it back, with what was set in
