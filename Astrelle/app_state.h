@@ -54,7 +54,9 @@ inline constexpr float asteroid_ratio_max = 2.0f;
 inline constexpr float asteroid_ratio_default = 1.0f;
 inline constexpr float scatter_distance_min = 100.0f;
 inline constexpr float scatter_distance_max = 999999.0f;
-inline constexpr float scatter_distance_default = 1000.0f;
+// A first run starts the warship far beyond its laser's reach: a new player has the first minute to
+// learn to turn, find it on the radar and meet it.
+inline constexpr float scatter_distance_default = 45000.0f;
 
 // Short names for the block's fields, as the rest of the program uses them.
 inline auto& design_reload_pending = saved_state_block.design_reload_pending;

@@ -41,7 +41,7 @@ void set_application_defaults() {
     ship_count = 2;
     show_targeting = 1;
     asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1.0f;
-    scatter_distance = 1000;
+    scatter_distance = scatter_distance_default;
 
     strcpy_checked(regions_folder + "default.reg", region_file_path);
     strcpy_checked("hornet.spa", ship_file_names[0]);

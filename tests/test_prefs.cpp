@@ -413,7 +413,7 @@ TEST_F(PrefsTest, DamagedFloatSettingsAreHeldToTheirFields) {
         {"size ratio NaN", b + 11084, nan, &asteroid_ratios[1], 1.0f},
         {"detail ratio 40", b + 11088, 40.0f, &asteroid_ratios[2], 2.0f},
         {"detail ratio -NaN", b + 11088, -nan, &asteroid_ratios[2], 1.0f},
-        {"scatter NaN", b + 11092, nan, &scatter_distance, 1000.0f},
+        {"scatter NaN", b + 11092, nan, &scatter_distance, scatter_distance_default},
         {"scatter inf", b + 11092, inf, &scatter_distance, 999999.0f},
         {"scatter -5", b + 11092, -5.0f, &scatter_distance, 100.0f},
         {"scatter 2500 stands", b + 11092, 2500.0f, &scatter_distance, 2500.0f},

@@ -168,7 +168,7 @@ void masses(ShipDesign& d, float empty, float payload) {
     d.mass = d.max_mass;
 }
 
-constexpr int resist_o_jet = 7, water_rocket = 4, gas_core = 5, liquid_hydrogen = 2, plasma = 9;
+constexpr int resist_o_jet = 7, water_rocket = 4, gas_core = 5, liquid_hydrogen = 2, magnetoplasma = 12;
 
 }  // namespace
 
@@ -213,6 +213,11 @@ void design_hornet(ShipDesign& d) {
     masses(d, 12000, 1000);
 }
 
+// The warship a first run puts against the hornet. Its lasers reach 4 km, short of the hornet's
+// laser and torpedoes, and sit close to its centre line, so that a beam aimed with the nose meets a
+// thin fighter whatever its roll. It carries no torpedoes: one blast ends the hornet, and the fight
+// is to be learnt. The corner trios turn it fast enough to hold its aim, and burn little enough to
+// keep it hunting for the whole of a long fight.
 void design_agamemnon(ShipDesign& d) {
     d.view_point[0] = 0, d.view_point[1] = 16.0f, d.view_point[2] = 4.0f;
     octo_body(d, "hull", {0, 0, 0}, 24.0f, 16.0f, 120.0f, 0.8f, 0.6f);
@@ -227,12 +232,12 @@ void design_agamemnon(ShipDesign& d) {
     wing(d, "starboard radiator", {17.0f, 4.0f, 14.0f}, 12.0f, 30.0f, 0.5f, Side::up);
     wing(d, "keel", {0, -8.0f, 20.0f}, 6.0f, 40.0f, 0.6f, Side::down);
     cylinder(d, "engine block", {0, 0, 56.0f}, 7.0f, 8.0f, true);
-    beam(d, "port laser", {-3.0f, -4.0f, -60.0f}, 0.4f, 12.0f);
-    beam(d, "starboard laser", {3.0f, -4.0f, -60.0f}, 0.4f, 12.0f);
-    cylinder(d, "port tube", {-17.0f, 0, -32.0f}, 1.2f, 6.0f, true);
-    cylinder(d, "starboard tube", {17.0f, 0, -32.0f}, 1.2f, 6.0f, true);
+    beam(d, "port laser", {-1.5f, -1.5f, -63.0f}, 0.4f, 12.0f);
+    beam(d, "starboard laser", {1.5f, -1.5f, -63.0f}, 0.4f, 12.0f);
+    cylinder(d, "port sensor pod", {-17.0f, 0, -32.0f}, 1.2f, 6.0f, true);
+    cylinder(d, "starboard sensor pod", {17.0f, 0, -32.0f}, 1.2f, 6.0f, true);
 
-    corner_trios(d, plasma, 3000000, 12.0f, 8.0f, -50.0f, 50.0f);
+    corner_trios(d, magnetoplasma, 6000000, 12.0f, 8.0f, -50.0f, 50.0f);
     engine(d, 10, gas_core, THRUST_MAIN_FORWARD, 1500000, {-17.0f, 0, 50.0f});
     engine(d, 11, gas_core, THRUST_MAIN_FORWARD, 1500000, {17.0f, 0, 50.0f});
     engine(d, 12, gas_core, THRUST_MAIN_FORWARD, 1500000, {-3.5f, 0, 60.0f});
@@ -242,11 +247,8 @@ void design_agamemnon(ShipDesign& d) {
     for (int k = 0; k < 2; ++k) tank(d, k, gas_core, 3.5f, 14.0f, {k == 0 ? -4.0f : 4.0f, 0, 8.0f});
     tank(d, 2, liquid_hydrogen, 2.5f, 6.0f, {0, 0, -14.0f});
 
-    laser(d, 0, {-3.0f, -4.0f, -66.0f}, 8000);
-    laser(d, 1, {3.0f, -4.0f, -66.0f}, 8000);
-    torpedo_tube(d, 2, {-17.0f, 0, -35.0f}, 10.0f);
-    torpedo_tube(d, 3, {17.0f, 0, -35.0f}, 10.0f);
-    d.torpedo_count = 40;
+    laser(d, 0, {-1.5f, -1.5f, -69.0f}, 4000);
+    laser(d, 1, {1.5f, -1.5f, -69.0f}, 4000);
 
     stability(d, {20.0f, 0.1f, 10.0f, 0.3f, 20000.0f, 250.0f, 0.1f, 1.0f});
     masses(d, 300000, 20000);
