@@ -16,8 +16,16 @@
 
 #include <X11/keysym.h>
 
+#include "Common/Files/io_utils.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_mnw_language.h"
+#include "Common/GenC/hl_mnw_windows.h"
+#include "Common/Graph/hl_bitmap.h"
+#include "Common/Graph/hl_graph.h"
 #include "support/e2e_menus.h"
 #include "support/e2e_program.h"
+#include "support/gl_context.h"
 
 using e2e::changed_pixels;
 
@@ -35,6 +43,37 @@ using e2e::box_right;
 using e2e::box_top;
 // The alert box's button stands centred 18 units above its bottom edge.
 constexpr float button_x = 512, button_y = 292;
+
+// The ink of the start-up notice's four lines as the alert box lays them out, drawn here in a context
+// of the same size from the run folder's English texts: one flag per pixel of the 1024 x 768 window,
+// rows top first. Empty when this process has no display to draw on.
+std::vector<bool> expected_notice_ink(const RunFolder& folder) {
+    GlContext gl(1024, 768);
+    if (!gl.ok()) return {};
+    gl.reset_frame();
+    const std::string saved_text = text_folder, saved_bitmaps = bitmaps_folder, saved_base = base_folder;
+    base_folder = "./";
+    text_folder = folder.resources().string() + ":text:";
+    bitmaps_folder = (folder.resources() / "bitmaps").string() + "/";
+    language = LANGUAGE_ENGLISH;
+    fatal_alerts_throw = true;
+    OGL_load_sprite_sheet();
+    read_ui_text_file();
+    MACIBM_open_window(WINDOW_ALERT);
+    for (int k = 0; k < 4; ++k)
+        OGL_draw_string(37, 10, 185.0f - 40 * k, text_strings[TEXT_NOTICE_FIRST_LINE + k], window_rect[2] - 20,
+                        FONT_PROPORTIONAL);
+    const std::vector<std::uint8_t> rgb = gl.read_rgb(0, 0, 1024, 768);
+    fatal_alerts_throw = false;
+    text_folder = saved_text, bitmaps_folder = saved_bitmaps, base_folder = saved_base;
+    std::vector<bool> ink(1024 * 768);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(767 - y) * 1024 + x) * 3];
+            ink[static_cast<std::size_t>(y) * 1024 + x] = std::max({p[0], p[1], p[2]}) > 100;
+        }
+    return ink;
+}
 
 class Alerts : public ::testing::Test {
 protected:
@@ -77,6 +116,25 @@ TEST_F(Alerts, NoticeClosesOnAClickOnItsButtonOnly) {
     start();
     const auto notice = wait_for_box("notice.ppm");
     ASSERT_TRUE(notice.has_value()) << "the notice never showed" << diagnostics();
+
+    // It shows the first minute's lines (how to turn with the mouse, how to find and target the
+    // warship): the light text on the box's dark panel lies where the same lines put their ink.
+    const std::vector<bool> ink = expected_notice_ink(folder);
+    if (!ink.empty()) {
+        int expected = 0, missing = 0, extra = 0;
+        for (int y = y0 + 24; y < y1 - 40; ++y)
+            for (int x = x0 + 4; x < x1 - 4; ++x) {
+                const unsigned char* p = notice->pixel(x, y);
+                const bool shown = std::max({p[0], p[1], p[2]}) > 130;
+                const bool wanted = ink[static_cast<std::size_t>(y) * 1024 + x];
+                expected += wanted;
+                missing += wanted && !shown;
+                extra += shown && !wanted;
+            }
+        EXPECT_GT(expected, 3000) << "the notice's lines drew almost nothing";
+        EXPECT_LT(missing, expected / 20) << "the notice lacks text of its lines";
+        EXPECT_LT(extra, expected / 20) << "the notice shows text its lines do not have";
+    }
 
     // A click on the box beside the button leaves the notice waiting.
     program.click_panel(button_x - 150, button_y + 100);

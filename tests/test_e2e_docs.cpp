@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -38,6 +41,10 @@ constexpr int parts_tab = 4;
 constexpr float graph_tab_x = 150, graph_tab_y = 730;
 constexpr float graph_box_x = 96;
 constexpr int graph_rows[] = {1, 3};
+// The main preference file (16,721 bytes): in its saved state block the ship count and the
+// other-ship scatter distance, and after the block the ten ships' enemy flags.
+constexpr std::size_t prefs_bytes = 16721;
+constexpr std::size_t ship_count_at = 5565 + 11068, scatter_at = 5565 + 11092, enemy_flags_at = 5565 + 11116;
 
 class DocsPictures : public ::testing::Test {
 protected:
@@ -67,13 +74,40 @@ protected:
 
 TEST_F(DocsPictures, ThePlayersViews) {
     const MenuLayout menus(folder.resources());
+    // The pictures show a fight at once: a run that only starts and quits leaves the preference
+    // files of a first run, which then fly four ships, scattered within 1,000 m of the player
+    // instead of far off, the fourth (which a first run's draws put ahead of the player) the enemy.
+    {
+        Program first{server, folder, ASTRELLE_BINARY};
+        ASSERT_TRUE(first.start_past_notice()) << diagnostics(first);
+        pause_ms(1500);
+        ASSERT_TRUE(e2e::choose_menu(first, menus, 316));
+        ASSERT_TRUE(first.wait_exit(30).has_value()) << "still running after Quit" << diagnostics(first);
+    }
+    const fs::path prefs = folder.resources() / "Preferences" / "Astrelle.prf";
+    std::string file;
+    {
+        std::ifstream in(prefs, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        file = bytes.str();
+    }
+    ASSERT_EQ(file.size(), prefs_bytes) << "the first run wrote its preferences";
+    auto put = [&](std::size_t at, auto value) { std::memcpy(&file[at], &value, sizeof value); };
+    put(scatter_at, 1000.0f);
+    put(ship_count_at, 4);
+    for (int i = 1; i < 4; ++i) put(enemy_flags_at + 4 * i, i == 3 ? 1 : 0);
+    std::ofstream(prefs, std::ios::binary | std::ios::trunc) << file;
+
     Program program{server, folder, ASTRELLE_BINARY};
     ASSERT_TRUE(program.start_past_notice()) << diagnostics(program);
-    pause_ms(1500);
+    // Paused at once: the warship still stands ahead, turned away, before it comes round.
+    pause_ms(200);
+    program.key(XK_p);
 
     // The key list is on for a new player; the pictures show the scene.
     program.key(XK_Tab);
-    // Two rows of the flight data into the graph's history, from the first seconds on.
+    // Two rows of the flight data into the graph's history.
     ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
     pause_ms(1000);
     for (int row : graph_rows) program.click_panel(graph_box_x, 680.0f - 18.0f * static_cast<float>(row) + 4);
@@ -81,26 +115,31 @@ TEST_F(DocsPictures, ThePlayersViews) {
     program.key(XK_Return);
     pause_ms(800);
 
-    // The hornet from outside, at the start of the course.
+    // The hornet from outside at the start of the course, the warship ahead.
     program.key(XK_a);
     pause_ms(1500);
     EXPECT_TRUE(shoot(program, "chase")) << diagnostics(program);
 
+    // A few seconds on, from farther out: the warship has come round and fires.
     program.key(XK_bar);
-    pause_ms(500);
+    pause_ms(300);
     for (int i = 0; i < 6; ++i) {
-        program.key(XK_minus);  // the orbit camera backs off
+        program.key(XK_minus);
         pause_ms(150);
     }
-    pause_ms(2000);
+    program.key(XK_p);
+    pause_ms(3000);
+    program.key(XK_p);
+    pause_ms(1000);
     EXPECT_TRUE(shoot(program, "orbit")) << diagnostics(program);
 
     program.key(XK_w);
+    program.key(XK_p);
     pause_ms(500);
 
-    // Into the fight: some throttle, the warship as the target, a few seconds for it to close in.
+    // Into the fight: some throttle, the warship (near the line of sight) as the target.
     program.key(XK_6);
-    program.key(XK_bracketright);
+    program.key(XK_Return);
     pause_ms(6000);
     program.key(XK_w);
     pause_ms(800);

@@ -232,7 +232,8 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
     // chosen through its file chooser, the first of them an enemy.
     choose(602);
     see_others();
-    click_changing(others_x + 175, others_y + 215, others_screen);  // the thousands digit down: 1000 m is 0, so 100 m
+    // The hundred-thousands digit down: below nothing, so the least, 100 m.
+    click_changing(others_x + 155, others_y + 215, others_screen);
     click_changing(others_x + 90, others_y + 200, others_screen);   // the count up: 3
     click_changing(others_x + 90, others_y + 200, others_screen);   // 4
     for (int slot = 1; slot <= 3; ++slot) {

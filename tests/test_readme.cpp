@@ -2,21 +2,33 @@
 // from the key handler's own table, and every flight key the handler acts on is listed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "Astrelle/app_state.h"
 #include "Astrelle/space_keys.h"
+#include "Common/Files/io_prefs.h"
 
 namespace {
 
-std::string readme_section(const std::string& begin, const std::string& end) {
+std::string readme_text() {
     std::ifstream in(std::string(ASTRELLE_SOURCE_DIR) + "/README.md");
     std::stringstream text;
     text << in.rdbuf();
-    const std::string all = text.str();
+    return text.str();
+}
+
+std::string readme_section(const std::string& begin, const std::string& end) {
+    const std::string all = readme_text();
     const auto b = all.find(begin);
     const auto e = all.find(end);
     if (b == std::string::npos || e == std::string::npos || e < b) return {};
@@ -55,6 +67,29 @@ TEST(Readme, EveryCharacterTheFlightScreenActsOnIsInTheTable) {
         EXPECT_TRUE(b.keys && *b.keys);
         EXPECT_TRUE(b.action && *b.action);
     }
+}
+
+// The README's way to the data-output window's network pages writes a little-endian page number
+// at a byte of the main preference file: that byte must be where the file keeps the page.
+TEST(Readme, NetworkPageRecipeWritesWhereTheFileKeepsThePage) {
+    const std::string all = readme_text();
+    const auto at = all.find("bs=1 seek=");
+    ASSERT_NE(at, std::string::npos) << "README.md lacks the recipe";
+    const std::size_t offset = std::stoul(all.substr(at + std::strlen("bs=1 seek=")));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("astrelle_readme_" + std::to_string(::getpid()) + ".prf")).string();
+    const int saved_page = saved_state_block.data_output_page;
+    for (int page : {3, 2, 1}) {
+        saved_state_block.data_output_page = page;
+        ASSERT_EQ(io_prefs(PREFS_MAIN, io_write, path), 1);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), offset + 4);
+        const char expected[4] = {static_cast<char>(page), 0, 0, 0};
+        EXPECT_EQ(std::memcmp(&bytes[offset], expected, 4), 0) << "page " << page;
+    }
+    saved_state_block.data_output_page = saved_page;
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Astrelle/app_state.h"
+#include "Common/Files/io_utils.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_language.h"
@@ -17,6 +18,7 @@
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_btn.h"
+#include "Common/Graph/hl_graph.h"
 #include "Common/Graph/hl_graph_colour.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 #include "support/gl_context.h"
@@ -292,6 +294,41 @@ TEST_F(Windows, ProgressBarGrowsOneHundredthPerStep) {
     MACIBM_show_loading("nothing before a window");
     EXPECT_EQ(loading_step, steps);
     window_opened = 1;
+}
+
+// The start-up notice in every language: each of its four lines keeps to the 40 units the box
+// gives it (three rows of text at the box's wrap width of 380), so that no line runs into the next.
+TEST_F(Windows, StartUpNoticeLinesKeepToTheirPlaceInEveryLanguage) {
+    const std::string resources = std::string(ASTRELLE_RES_ROOT) + "/Astrelle Resources:";
+    const std::string saved_text_folder = text_folder, saved_bitmaps = bitmaps_folder, saved_base = base_folder;
+    const int saved_language = language;
+    fatal_alerts_throw = true;
+    text_folder = resources + "text:";
+    base_folder = "./";
+    bitmaps_folder = std::string(ASTRELLE_RES_ROOT) + "/Astrelle Resources/bitmaps/";
+    OGL_load_sprite_sheet();
+    MACIBM_open_window(0);
+    // A row's ink spans its pen's y - 2 to y + 9, rows stand 10 apart and a fourth would start at y - 32.
+    constexpr int x = 100, y = 600, wrap = 380;
+    for (language = 0; language < LANGUAGE_COUNT; ++language) {
+        read_ui_text_file();
+        for (int k = 0; k < 4; ++k) {
+            const std::string& line = text_strings[TEXT_NOTICE_FIRST_LINE + k];
+            SCOPED_TRACE(language_folder(language) + " notice line " + std::to_string(k + 1) + ": " + line);
+            EXPECT_FALSE(line.empty());
+            gl().reset_frame();
+            OGL_draw_string(37, x, y, line, wrap, FONT_PROPORTIONAL);
+            EXPECT_GT(gl().count_ink(x, y - 2, wrap, 12), 50) << "no first row";
+            EXPECT_EQ(gl().count_ink(x - 10, y - 60, wrap + 40, 34), 0) << "a fourth row";
+            EXPECT_EQ(gl().count_ink(x + wrap + 1, y - 40, 100, 52), 0) << "past the wrap width";
+        }
+    }
+    language = saved_language;
+    text_folder = saved_text_folder;
+    bitmaps_folder = saved_bitmaps;
+    base_folder = saved_base;
+    fatal_alerts_throw = false;
+    reset_text_strings();
 }
 
 }  // namespace

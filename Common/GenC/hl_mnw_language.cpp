@@ -25,8 +25,8 @@ constexpr const char* unit_name = "Common/GenC/hl_mnw";
 constexpr std::array<const char*, LANGUAGE_COUNT> language_folders = {
     "english:", "french:", "german:", "italian:", "spanish:", "korean:", "portugese:"};
 
-// The start-up notice and any early alert show before the language files are read, so the boxes
-// start with English texts; a language file replaces them.
+// An alert raised before the language files are read starts with English box texts; a language
+// file replaces them, and one that lacks the start-up notice's lines still shows these.
 void set_box_texts() {
     text_strings[600] = "Astrelle";
     text_strings[601] = "Astrelle";
@@ -37,6 +37,17 @@ void set_box_texts() {
     text_strings[609] = "Cancel";
     text_strings[610] = "Save the changes to ";
     text_strings[611] = "before going on?";
+    const int n = TEXT_NOTICE_FIRST_LINE;
+    text_strings[n] =
+        "Welcome to Astrelle, Version 1.40: spaceflight and ship battles, free software to use, share and change. "
+        "Accept this notice with Return: your fighter waits at the start of the course.";
+    text_strings[n + 1] =
+        "To turn, press s to hold the ship steady, click the middle of the window and steer with the mouse like a "
+        "stick: sideways rolls, up dives, down climbs. Click the middle again after any window or alert.";
+    text_strings[n + 2] =
+        "A warship starts far off and comes for you: find it on the radar below the display, turn its way, and "
+        "Return targets what lies nearest your line of sight. Space fires; up and down arrows pick the weapon.";
+    text_strings[n + 3] = "Move the mouse to the top of the window for the menus; Tab shows the flight keys.";
 }
 
 [[maybe_unused]] const bool box_texts_set = (set_box_texts(), true);

@@ -11,6 +11,9 @@
 // boxes keep English texts of their own until a language file replaces them).
 extern std::string text_strings[capacity::texts];
 
+// The four lines of the start-up notice stand at this index and the three after it.
+inline constexpr int TEXT_NOTICE_FIRST_LINE = 612;
+
 // Language numbers (saved in the resolution preference file).
 inline constexpr int LANGUAGE_ENGLISH = 0;
 inline constexpr int LANGUAGE_KOREAN = 5;
@@ -34,7 +37,8 @@ void read_menu_file(const std::string& name);
 void read_ui_text_file();
 // The lowest index whose text is empty; 9999 when every one is set.
 int lowest_free_text_index();
-// Empties every text and puts back the built-in English texts of the alert and question boxes.
+// Empties every text and puts back the built-in English texts of the alert and question boxes and
+// of the start-up notice.
 void reset_text_strings();
 
 // In place: a Korean menu text written as blank-separated glyph numbers (at most three characters

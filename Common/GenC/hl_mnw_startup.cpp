@@ -301,14 +301,11 @@ void MACIBM_startup() {
         language = 0;
         MACIBM_alert(WINDOW_STARTUP, "", "", "", "", ALERT_LANGUAGE, unit_name, __LINE__);
     }
-    // The notice's title and button come from the language's texts, so they are read first.
+    // The notice's lines, title and button are the language's texts, so they are read first.
     load_language_resources();
-    MACIBM_alert(0, "Welcome to Astrelle, Version 1.40: spaceflight and ship battles with a ship designer.",
-                 "Astrelle is free software: you may use, share and change it.",
-                 "To start flying, accept this notice with Return or the button: your fighter waits at the start "
-                 "of the course, with an enemy warship nearby.",
-                 "Move the mouse to the top of the screen for the menus; Tab shows the flight keys.", ALERT_NOTICE,
-                 unit_name, __LINE__);
+    MACIBM_alert(0, text_strings[TEXT_NOTICE_FIRST_LINE], text_strings[TEXT_NOTICE_FIRST_LINE + 1],
+                 text_strings[TEXT_NOTICE_FIRST_LINE + 2], text_strings[TEXT_NOTICE_FIRST_LINE + 3],
+                 ALERT_NOTICE, unit_name, __LINE__);
 
     OGL_load_blank_texture();
     sound_volume = 1.0f;
