@@ -11,6 +11,7 @@
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
 #include "Astrelle/init_world.h"
+#include "Astrelle/space_main.h"
 #include "Astrelle/trajectory.h"
 #include "Astrelle/world_render.h"
 #include "Common/GenC/hl_mnw.h"
@@ -118,7 +119,7 @@ void draw_outlines(const hud_layout& f) {
         }
         glEnd();
     }
-    if (!external_view) draw_space_dust();
+    if (!external_view) draw_space_dust(sim_paused ? 0.0f : time_step);
     OGL_clip_off();
 }
 

@@ -14,6 +14,7 @@
 #include "Astrelle/ship_design.h"
 #include "Astrelle/model_batch.h"
 #include "Astrelle/ship_model.h"
+#include "Astrelle/still_screens.h"
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/Graph/hl_graph_state.h"
@@ -37,8 +38,6 @@ float sin_deg(int a) { return sin_table[static_cast<std::size_t>(a)]; }
 float cos_deg(int a) { return cos_table[static_cast<std::size_t>(a)]; }
 
 void opaque_state() { model_state(0, 1, 2, 4, 8, 10); }
-
-float uniform_random() { return static_cast<float>(std::rand() * (1.0 / 2147483648.0)); }
 
 // Exit radius of a nozzle: 0.92 m at 1 MN, growing with the fourth root of the thrust.
 float nozzle_radius(float thrust) { return thrust > 0 ? 0.92f * std::pow(thrust * 1e-6f, 0.25f) : 0.0f; }
@@ -89,7 +88,7 @@ void draw_flames(int slot) {
     const ShipState& ship = ships[slot];
     model_bind_tex(TEX_FLAME);
     model_state(1, 1, 3, 5, 8, 11);
-    const float alpha = std::clamp(0.8f + 0.4f * uniform_random(), 0.0f, 1.0f);
+    const float alpha = std::clamp(0.8f + 0.4f * flicker_random(), 0.0f, 1.0f);
     model_colour(1, 1, 1, alpha);
     model_cull_face(false);
     for (int e = 0; e < capacity::engine_slots; ++e) {
@@ -112,7 +111,7 @@ void draw_flames(int slot) {
                 model_tex_coord(0, t);
                 model_vertex(r * sa, r * ca, 2 * r);
                 model_tex_coord(1, t);
-                model_vertex(0.4f * r * sa, 0.4f * r * ca, 2 * r + 5 * g * (0.98f + 0.04f * uniform_random()));
+                model_vertex(0.4f * r * sa, 0.4f * r * ca, 2 * r + 5 * g * (0.98f + 0.04f * flicker_random()));
             }
             model_end();
             model_pop();

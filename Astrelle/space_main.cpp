@@ -9,6 +9,7 @@
 #include "Astrelle/settings_screens.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_designer.h"
+#include "Astrelle/still_screens.h"
 #include "Astrelle/init_resources.h"
 #include "Astrelle/trajectory.h"
 #include "Astrelle/world_render.h"
@@ -17,6 +18,7 @@
 #include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph_colour.h"
 #include "Common/JoyNetSoundHard/hl_io_step.h"
@@ -71,6 +73,7 @@ void draw_window_screen(int window) {
 }  // namespace
 
 void APPLICATION_init() {
+    application_screen_still = simulator_screen_still;
     clear_world_tables();
     MACIBM_startup();
     set_application_defaults();
@@ -90,9 +93,12 @@ void APPLICATION_frame() {
         }
     }
 
+    // A pass of a still screen runs the steps above but draws nothing.
     if (current_window != WINDOW_FLIGHT) {
-        OGL_draw_background();
-        draw_window_screen(current_window);
+        if (frame_draws()) {
+            OGL_draw_background();
+            draw_window_screen(current_window);
+        }
         return;
     }
 
@@ -102,7 +108,11 @@ void APPLICATION_frame() {
             if (ships[i].present) ship_physics_step(i);
         world_step();
     }
-    draw_world();
+    if (frame_draws()) {
+        const camera_pose before = current_camera_pose();
+        draw_world();
+        note_flight_camera(before);
+    }
 
     if (ships[0].destroyed) {
         if (!external_view) APPLICATION_handlemenu(VIEW_SPOT);

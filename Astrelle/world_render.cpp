@@ -15,6 +15,7 @@
 #include "Astrelle/init_world.h"
 #include "Astrelle/overlays.h"
 #include "Astrelle/render_cache.h"
+#include "Astrelle/still_screens.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/ship_model.h"
 #include "Common/GenC/constants.h"
@@ -200,7 +201,7 @@ void draw_lasers() {
                 glBegin(GL_LINES);
                 any = true;
             }
-            float alpha = 0.5f + 0.5f * static_cast<float>(std::rand() * (1.0 / 2147483648.0));
+            float alpha = 0.5f + 0.5f * flicker_random();
             if (alpha > 0.99f) alpha = 1;
             const auto& c = colour_table[51];
             glColor4f(c[0], c[1], c[2], alpha);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build, run and test dependencies from Debian's packages (non-interactive).
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config g++ libx11-dev libxtst-dev libgl1-mesa-dev libglx-dev libgl1-mesa-dri
+pkgs=(build-essential cmake pkg-config g++ libx11-dev libxtst-dev libxrandr-dev libgl1-mesa-dev libglx-dev
+      libgl1-mesa-dri libxdamage-dev  # the pacing benchmark counts the frames the display shows
       libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-nanum libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth x11-utils x11-xkb-utils xkb-data xdotool imagemagick alsa-oss libasound2-plugins
       clang libclang-rt-dev)  # the libFuzzer build (fuzz/): clang and its fuzzer and sanitizer runtimes

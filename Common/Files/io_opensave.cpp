@@ -14,6 +14,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_language.h"
+#include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_btn.h"
@@ -241,6 +242,10 @@ int opensave(int window, int file_type, std::string& name, std::string& path) {
     };
 
     while (current_window == window) {
+        if (!frame_draws()) {
+            MACIBM_run_frame();
+            continue;
+        }
         OGL_draw_background();
         BTN_window_frame(1, 19);
         count = scan_folder(file_type) - 1;

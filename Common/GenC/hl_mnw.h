@@ -145,6 +145,8 @@ void MACIBM_handle_key_release_event(void* key_event);
 // (KEY_LEFT .. KEY_UP); returns how many. Auto-repeat is off, so a held key sends one press: the
 // press itself acts through the key hook, and the callers of this act for the frames after it.
 int held_arrow_keys(int codes[4]);
+// 1 while any arrow key is down (a held one acts on every pass).
+int arrow_key_down();
 // Where key presses and Return clicks go; tests point these elsewhere.
 extern void (*key_hook)(int key_kind, int key);
 extern void (*return_click_hook)(int return_key);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/Graph/hl_btn.h"
 #include "Common/Graph/hl_btn_deps.h"
@@ -29,6 +30,11 @@ void alert_box_loop(int return_window, const std::string& line1, const std::stri
     return_pressed = 0;
     const std::array<const std::string*, 4> lines = {&line1, &line2, &line3, &line4};
     while (current_window == WINDOW_ALERT) {
+        // A box that nothing has touched stays as it was drawn: the pass only keeps the loop going.
+        if (!frame_draws()) {
+            MACIBM_run_frame();
+            continue;
+        }
         if (kind == ALERT_LANGUAGE) window_title = "Language:";
         OGL_draw_background();
         BTN_window_frame(1, 19);
@@ -65,6 +71,10 @@ int MACIBM_nuke_alert(const std::string& message, int allow_third) {
     for (;;) {
         // Another window switched in: the question was not answered.
         if (current_window != WINDOW_QUESTION) return 3;
+        if (!frame_draws()) {
+            MACIBM_run_frame();
+            continue;
+        }
         const std::string question = text_strings[610] + message + " " + text_strings[611];
         OGL_draw_background();
         BTN_window_frame(1, 19);

@@ -11,6 +11,7 @@
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_menu.h"
+#include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph_colour.h"
 #include "Common/Graph/hl_graph_state.h"
@@ -155,13 +156,18 @@ void MACIBM_run_frame() {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
+            // Whatever the event, the screen may look different after it.
+            request_redraw();
             MACIBM_handle_xevent(&event);
         }
     }
 
     // Every press clicks, also the ones a menu or a window switch has already taken.
     if (mouse_pressed) SND_play(SOUND_CLICK, 1.0f, 1.0f);
-    if (!drawing_enabled) return;
+    if (!drawing_enabled) {
+        end_frame_pass(false);
+        return;
+    }
     profile_mark("event");
 
     frame_timing_pass();
@@ -169,16 +175,23 @@ void MACIBM_run_frame() {
     MACIBM_menu_hover();
     profile_mark("menu");
 
+    // The application frame runs on every pass (input/output, physics); it draws only when the
+    // pass does. A still screen skips the drawing and the swap.
+    frame_draws();
     if (!is_modal_pass_window(current_window)) {
         APPLICATION_frame();
         first_frame = 0;
     }
     profile_mark("fill");
 
-    MACIBM_draw_menus();
-    profile_mark("help");
+    const bool drawn = frame_draws();
+    if (drawn) {
+        MACIBM_draw_menus();
+        profile_mark("help");
 
-    take_requested_screenshot();
-    OGL_swap_buffers();
+        take_requested_screenshot();
+        OGL_swap_buffers();
+    }
     profile_mark("end", 1);
+    end_frame_pass(drawn);
 }

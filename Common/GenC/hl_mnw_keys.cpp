@@ -174,3 +174,9 @@ int held_arrow_keys(int codes[4]) {
     }
     return n;
 }
+
+int arrow_key_down() {
+    for (const int state : arrow_state)
+        if (state != 0) return 1;
+    return 0;
+}

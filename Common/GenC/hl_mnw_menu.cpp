@@ -134,7 +134,7 @@ void draw_open_menu(int menu) {
 }
 
 void draw_hover_help() {
-    if (help_text.empty() || real_time - mouse_active_time <= 1.0) return;
+    if (help_text.empty() || real_time - mouse_active_time <= hover_help_delay) return;
     const float h = std::clamp(static_cast<float>(help_text.size() / 50) * 10 + 20, 60.0f, 200.0f);
     const float wx = window_rect[0], wy = window_rect[1];
     const float x = std::clamp(mouse_pos[0] - 400, 10 - wx, 614 - wx);

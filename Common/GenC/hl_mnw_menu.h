@@ -33,6 +33,8 @@ extern int open_menu;  // -1 none, 1519 the choice-list pop-up
 // Hover help of the widget under the pointer: emptied at the start of every frame, filled by the
 // widgets while they are drawn, shown once the pointer has rested for a second.
 extern std::string help_text;
+// Seconds the pointer rests before the hover help shows.
+inline constexpr double hover_help_delay = 1.0;
 extern float menu_bar_next_x;
 
 // Stores a title (cut to 40 characters) and lays out its box: in the bar when parent_item < 1,

@@ -9,6 +9,7 @@
 #include "Astrelle/app_state.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/hl_mnw_menu.h"
+#include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/Graph/hl_btn.h"
 #include "Common/Graph/hl_btn_deps.h"
 #include "Common/Graph/hl_graph_platform.h"
@@ -43,6 +44,7 @@ void MACIBM_load_background_texture() {
 void MACIBM_open_window(int id) {
     const int leaving = current_window;
     window_opened = 1;
+    request_redraw();
     OGL_projection(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
     SND_start_loops(id == WINDOW_FLIGHT ? 1 : 0);
     if (leaving == 2 && saved_state_block.data_output_page == 0 && id != WINDOW_ALERT) init_out_dat();

@@ -11,6 +11,7 @@
 #include "Astrelle/space_main.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_menu.h"
+#include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 
@@ -42,23 +43,26 @@ void update_mouse_position() {
 }
 // Asks the driver to present at most one frame per display refresh, so that the frame loop waits
 // for the display instead of drawing frames nobody sees. The adaptive time step keeps the flight
-// right at whatever rate results.
-void request_swap_interval() {
+// right at whatever rate results. Returns whether an interval was set; where none can be, the frame
+// loop paces itself.
+bool request_swap_interval() {
     const char* extensions = glXQueryExtensionsString(x_display, x_visual->screen);
     switch (swap_control_kind(extensions)) {
         case SWAP_CONTROL_EXT: {
             using fn = void (*)(Display*, GLXDrawable, int);
-            if (auto f = reinterpret_cast<fn>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT"))))
+            if (auto f = reinterpret_cast<fn>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {
                 f(x_display, x_window, 1);
-            break;
+                return true;
+            }
+            return false;
         }
         case SWAP_CONTROL_MESA: {
             using fn = int (*)(unsigned int);
             if (auto f = reinterpret_cast<fn>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA"))))
-                f(1);
-            break;
+                return f(1) == 0;
+            return false;
         }
-        default: break;
+        default: return false;
     }
 }
 }  // namespace
@@ -103,8 +107,11 @@ int MACIBM_create_window() {
     set.border_pixel = 0;
     set.override_redirect = True;
     set.colormap = colormap;
+    // Exposure too: a still screen is not drawn again until something changes, and a window
+    // uncovered by another is such a change.
     set.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                     ButtonMotionMask | VisibilityChangeMask | StructureNotifyMask | SubstructureNotifyMask;
+                     ButtonMotionMask | VisibilityChangeMask | StructureNotifyMask | SubstructureNotifyMask |
+                     ExposureMask;
     x_window = XCreateWindow(x_display, root, 0, 0, static_cast<unsigned>(xwin_size[0]),
                              static_cast<unsigned>(xwin_size[1]), 0, x_visual->depth, InputOutput,
                              x_visual->visual, CWBorderPixel | CWOverrideRedirect | CWEventMask | CWColormap, &set);
@@ -115,7 +122,10 @@ int MACIBM_create_window() {
     XMaskEvent(x_display, all_event_bits, &first);
 
     glXMakeCurrent(x_display, x_window, x_context);
-    request_swap_interval();
+    pacing_setup_info pacing;
+    pacing.swap_interval_set = request_swap_interval();
+    pacing.refresh_rate = display_refresh_rate(x_display);
+    start_frame_pacing(pacing);
     XGrabKeyboard(x_display, x_window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     XAutoRepeatOff(x_display);
     XFlush(x_display);
@@ -133,6 +143,7 @@ int MACIBM_resize_window() {
 // Releases what exists of the X side at shut-down. Auto-repeat is a setting of the whole display,
 // so the request must reach the server before the process ends: the queue is flushed here.
 void release_x_window() {
+    stop_frame_pacing();
     if (!x_display) return;
     XAutoRepeatOn(x_display);
     XUngrabKeyboard(x_display, CurrentTime);
@@ -189,6 +200,7 @@ void MACIBM_handle_xevent(void* xevent) {
         break;
     case CreateNotify:
     case ConfigureNotify:
+    case Expose:  // the frame loop draws again after any event
         break;
     case DestroyNotify:
         MACIBM_open_window(0);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 
 int joy_initialised = 0;
@@ -39,6 +40,8 @@ bool drain_device(int d, int axis_base, int button_base) {
         js_event e{};
         const ssize_t got = read(fd, &e, sizeof e);
         if (got == static_cast<ssize_t>(sizeof e)) {
+            // The stick's values and the functions of its buttons show on screen.
+            request_redraw();
             if (e.type & JS_EVENT_BUTTON) {
                 const int b = std::clamp(button_base + e.number, 0, joystick_buttons - 1);
                 button_now[static_cast<std::size_t>(b)] = e.value != 0 ? 1 : 0;

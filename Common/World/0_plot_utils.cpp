@@ -56,7 +56,7 @@ void space_dust_cells(int first[3], int last[3]) {
     }
 }
 
-void draw_space_dust() {
+void draw_space_dust(float dt) {
     if (!space_dust_ready) make_space_dust();
     OGL_projection(3, view_frustum[0], view_frustum[1], view_frustum[2], view_frustum[3], screen_setup[8],
                    screen_setup[9], screen_setup[10], screen_setup[11], dust_near, dust_far, view_zoom[1]);
@@ -69,7 +69,7 @@ void draw_space_dust() {
     glRotatef(eye_angles[0], -1, 0, 0);
     glRotatef(eye_angles[1], 0, 1, 0);
 
-    advance_space_dust(ships[0].vel, time_step);
+    advance_space_dust(ships[0].vel, dt);
     int first[3];
     int last[3];
     space_dust_cells(first, last);
