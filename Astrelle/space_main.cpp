@@ -108,11 +108,7 @@ void APPLICATION_frame() {
             if (ships[i].present) ship_physics_step(i);
         world_step();
     }
-    if (frame_draws()) {
-        const camera_pose before = current_camera_pose();
-        draw_world();
-        note_flight_camera(before);
-    }
+    if (frame_draws()) draw_world_noting_camera();
 
     if (ships[0].destroyed) {
         if (!external_view) APPLICATION_handlemenu(VIEW_SPOT);

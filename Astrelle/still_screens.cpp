@@ -13,6 +13,7 @@
 #include "Astrelle/overlays.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_main.h"
+#include "Astrelle/world_render.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_mnw.h"
@@ -56,12 +57,8 @@ camera_pose current_camera_pose() {
     put(static_cast<float>(external_view));
     for (float v : eye_pos) put(v);
     for (float v : eye_angles) put(v);
-    for (float v : free_camera_pos) put(v);
-    put(orbit_distance);
-    for (float v : orbit_smoothed) put(v);
-    for (float v : orbit_angles) put(v);
     for (float v : cockpit_look) put(v);
-    for (float v : view_zoom) put(v);
+    put(view_zoom[1]);
     put(view_attitude.pitch.angle);
     put(view_attitude.heading.angle);
     put(view_attitude.roll.angle);
@@ -70,7 +67,9 @@ camera_pose current_camera_pose() {
     return p;
 }
 
-void note_flight_camera(const camera_pose& before) {
+void draw_world_noting_camera() {
+    const camera_pose before = current_camera_pose();
+    draw_world();
     const camera_pose after = current_camera_pose();
     // Bit for bit: an easing that has not settled still moves, and a value that is not a number
     // compares equal to itself here.

@@ -4,12 +4,14 @@
 
 #include <array>
 
-// The camera as set_camera leaves it: where it stands, where it looks, its zoom and its easing.
-using camera_pose = std::array<float, 35>;
+// What the picture takes from the camera as set_camera leaves it: the view, where the eye stands and
+// looks, the zoom shown, the view box and the frustum. (The easing's inner state, such as the orbit
+// distance smoothed in a spot view, shows only through these.)
+using camera_pose = std::array<float, 25>;
 camera_pose current_camera_pose();
-// After a drawn flight frame: whether set_camera moved the camera from `before`. A camera that a
-// drawn frame left where it was stays there until something changes.
-void note_flight_camera(const camera_pose& before);
+// Draws the flight frame (draw_world) and notes whether its camera moved: a camera that a drawn
+// frame left where it was stays there until something changes.
+void draw_world_noting_camera();
 
 // A random number in [0, 1) for flicker (flames, laser beams) while the flight runs; while it stands
 // (paused, or another window shown) the flicker holds still at 0.5, so a paused picture stays as it is.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace scripted {
 
@@ -14,5 +15,21 @@ double clock();
 // no key hook and no open menu. release() gives the real clock, the key hook and window 0 back.
 void take_frame_loop();
 void release_frame_loop();
+
+// The paced frame loop on a scripted clock: the clock moves only by what a test adds to `now` and by
+// the waits the pacing asks for, which are recorded. A wait for input ends at once when
+// `input_arrives` says so (the test then does what the event would: request_redraw, a key flag).
+struct wait_record {
+    double at, until;
+    bool wake_on_input;
+};
+extern double now;
+extern std::vector<wait_record> waits;
+extern std::function<bool(const wait_record&)> input_arrives;
+double paced_clock();
+// The pacing started for a display of this rate, the clock and the waits scripted; release()
+// stops the pacing and gives the real clock and waits back.
+void take_paced_loop(double refresh_rate);
+void release_paced_loop();
 
 }  // namespace scripted
