@@ -12,7 +12,6 @@
 #include "Astrelle/still_screens.h"
 #include "Astrelle/init_resources.h"
 #include "Astrelle/trajectory.h"
-#include "Astrelle/world_render.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/hl_dataout.h"

@@ -176,7 +176,7 @@ void MACIBM_run_frame() {
     profile_mark("menu");
 
     // The application frame runs on every pass (input/output, physics); it draws only when the
-    // pass does. A still screen skips the drawing and the swap.
+    // pass does, which is settled here, before it runs. A still screen skips the drawing and the swap.
     frame_draws();
     if (!is_modal_pass_window(current_window)) {
         APPLICATION_frame();
