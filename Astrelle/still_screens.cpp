@@ -1,10 +1,11 @@
-// Which of the simulator's screens stand still: the flight screen when paused with nothing moving,
-// flickering or pulsing on it; the settings screens unless they show something live.
+// Which of the simulator's screens stand still: the flight screen when paused with nothing moving or
+// pulsing on it; the settings screens unless they show something live.
 #include "Astrelle/still_screens.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
@@ -26,20 +27,22 @@ bool camera_at_rest = false;
 constexpr int data_output_graph_page = 1;
 constexpr int joystick_window = 4;
 
+template <typename Flags>
+int count_set(const Flags& flags) {
+    return static_cast<int>(std::count_if(std::begin(flags), std::end(flags), [](int on) { return on != 0; }));
+}
+
 // In the forward view the head-up display turns hull damage into failures, one per drawn frame,
 // until as many have failed as the damage calls for.
 bool failures_pending() {
     if (current_view != VIEW_FORWARD) return false;
-    const ShipState& s = ships[0];
-    const int failed = static_cast<int>(std::count_if(std::begin(s.failure), std::end(s.failure), [](int f) { return f != 0; }));
-    return failed < HUD_failures_due(s.hull, ship_designs[0].max_hull);
+    return count_set(ships[0].failure) < HUD_failures_due(ships[0].hull, ship_designs[0].max_hull);
 }
 
 // The rows page clears one flag a frame while more rows are ticked than the graph or the screen
 // takes (possible only through the preference file).
 bool data_row_limits_hold() {
-    auto ticked = [](const auto& flags) { return std::count_if(flags.begin(), flags.end(), [](int on) { return on != 0; }); };
-    return ticked(out_dat_graph) <= graph_slots && ticked(out_dat_screen) <= screen_slots;
+    return count_set(out_dat_graph) <= graph_slots && count_set(out_dat_screen) <= screen_slots;
 }
 
 }  // namespace
@@ -80,7 +83,7 @@ bool flight_screen_still() {
     if (!sim_paused || !camera_at_rest || first_frame) return false;
     // The key list's title pulses; data rows on screen can show the frame rate.
     if (key_help_on) return false;
-    if (std::any_of(out_dat_screen.begin(), out_dat_screen.end(), [](int on) { return on != 0; })) return false;
+    if (count_set(out_dat_screen) > 0) return false;
     if (overlay_noise_on || saved_state_block.g_wash_enabled || replay_mode != 0) return false;
     // A destroyed ship leads to the spot view and the alert; a request waits for the next frame.
     if (ships[0].destroyed || view_mode != -1 || view_zoom_request != -1) return false;
