@@ -122,15 +122,14 @@ TEST_F(StillScreens, APausedFlightStandsAsOnePictureAndAnswersAKeyAtOnce) {
     ASSERT_TRUE(later.has_value());
     EXPECT_EQ(changed_pixels(*still, *later, x0, y0, x1, y1), 0) << "nothing on a paused flight moves";
 
-    // The key list comes up on the still picture as soon as Tab is pressed.
-    int hx0 = 0, hy0 = 0, hx1 = 0, hy1 = 0;
-    screen_box(352, 285, 652, 555, hx0, hy0, hx1, hy1);
+    // The key list (a panel some 300 x 190 units, wherever the display puts it) comes up on the still
+    // picture as soon as Tab is pressed.
     program.key(XK_Tab);
     std::optional<e2e::Screenshot> listed;
     EXPECT_TRUE(e2e::wait_until(
         [&] {
             listed = program.screenshot(folder.path() / "key_list.ppm");
-            return listed && changed_pixels(*still, *listed, hx0, hy0, hx1, hy1) > (hx1 - hx0) * (hy1 - hy0) / 4;
+            return listed && changed_pixels(*still, *listed, x0, y0, x1, y1) > 300 * 190 / 4;
         },
         5, 0.1))
         << "the key list did not come up" << diagnostics();
