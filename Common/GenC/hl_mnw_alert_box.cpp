@@ -31,29 +31,28 @@ void alert_box_loop(int return_window, const std::string& line1, const std::stri
     const std::array<const std::string*, 4> lines = {&line1, &line2, &line3, &line4};
     while (current_window == WINDOW_ALERT) {
         // A box that nothing has touched stays as it was drawn: the pass only keeps the loop going.
-        if (!frame_draws()) {
-            MACIBM_run_frame();
-            continue;
-        }
-        if (kind == ALERT_LANGUAGE) window_title = "Language:";
-        OGL_draw_background();
-        BTN_window_frame(1, 19);
-        const float width = window_rect[2];
-        std::string button;
-        if (kind == ALERT_LANGUAGE) {
-            for (int i = 0; i < 7; ++i) BTN_radio_button(width / 2 - 25, 180.0f - 20 * i, &language, i, language_labels[i]);
-            button = "Accept";
-        } else {
-            for (int i = 0; i < 4; ++i) OGL_draw_string(37, 10, 185.0f - 40 * i, *lines[i], width - 20, 100);
-            button = ui_text(602, "OK");
-        }
-        const bool accepted = BTN_button(width / 2, 18, 0, 1, button) || return_pressed;
-        if (accepted) {
-            return_pressed = 0;
-            if (kind == ALERT_FATAL) break;
-            MACIBM_open_window(return_window);
-            mouse_pos[0] = saved_mouse[0];
-            mouse_pos[1] = saved_mouse[1];
+        if (frame_draws()) {
+            if (kind == ALERT_LANGUAGE) window_title = "Language:";
+            OGL_draw_background();
+            BTN_window_frame(1, 19);
+            const float width = window_rect[2];
+            std::string button;
+            if (kind == ALERT_LANGUAGE) {
+                for (int i = 0; i < 7; ++i)
+                    BTN_radio_button(width / 2 - 25, 180.0f - 20 * i, &language, i, language_labels[i]);
+                button = "Accept";
+            } else {
+                for (int i = 0; i < 4; ++i) OGL_draw_string(37, 10, 185.0f - 40 * i, *lines[i], width - 20, 100);
+                button = ui_text(602, "OK");
+            }
+            const bool accepted = BTN_button(width / 2, 18, 0, 1, button) || return_pressed;
+            if (accepted) {
+                return_pressed = 0;
+                if (kind == ALERT_FATAL) break;
+                MACIBM_open_window(return_window);
+                mouse_pos[0] = saved_mouse[0];
+                mouse_pos[1] = saved_mouse[1];
+            }
         }
         if (current_window == WINDOW_ALERT) MACIBM_run_frame();
         // A signal while the box waits: nobody will accept it.
