@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -203,8 +204,8 @@ TEST_F(IoStepTest, NetDataGoesOutAtTheRateWhilePaused) {
         pass();
         sent += data_send_mark != mark;
     }
-    // 20 a second asked for; with passes of 0.03 s that is every second pass.
-    EXPECT_NEAR(sent, 30, 2);
+    // 20 a second asked for: 36 in 1.8 s, on the passes nearest each twentieth of a second.
+    EXPECT_NEAR(sent, 36, 1);
     int received = 0;
     for (;;) {
         const auto packet = peer.receive(0.2);
@@ -216,6 +217,41 @@ TEST_F(IoStepTest, NetDataGoesOutAtTheRateWhilePaused) {
         EXPECT_FLOAT_EQ(big_endian_float(&packet[9]), 0.5f);
     }
     EXPECT_EQ(received, sent);
+}
+
+TEST_F(IoStepTest, NetDataKeepsItsRateAtAnyFrameRate) {
+    // No peer address is parsed, so nothing leaves; the mark moves on with each send that is due.
+    use_ip[net_slot_data] = 1;
+    struct Case {
+        double rate, frame;  // packets a second, seconds a frame
+        double expected;     // packets over 10 s
+    } cases[] = {
+        {20, 1 / 60.0, 200}, {25, 1 / 60.0, 250}, {30, 1 / 60.0, 300}, {40, 1 / 60.0, 400}, {50, 1 / 60.0, 500},
+        {20, 0.02, 200},     {20, 0.03, 200},     {7, 1 / 144.0, 70},   {50, 0.1, 100},  // a frame each: no more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " a second, frames of " << c.frame << " s");
+        net_rate = static_cast<float>(c.rate);
+        time_step = static_cast<float>(c.frame);
+        data_send_mark = 0;
+        int sent = 0, longest_gap = 0, gap = 0;
+        const int frames = static_cast<int>(std::lround(10 / c.frame));
+        for (int k = 1; k <= frames; ++k) {
+            real_time = k * c.frame;
+            const double mark = data_send_mark;
+            io_step();
+            if (data_send_mark != mark) {
+                ++sent;
+                longest_gap = std::max(longest_gap, gap);
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        EXPECT_NEAR(sent, c.expected, 1);
+        // The frame nearest each period: never two periods without a send.
+        EXPECT_LE((longest_gap + 1) * c.frame, 1 / c.rate + c.frame + 1e-9);
+    }
 }
 
 TEST_F(IoStepTest, NoRowForTheNetworkSendsNothing) {

@@ -117,8 +117,12 @@ void io_step() {
         if (timer_flags[6]) write_disk_rows();
     }
 
-    if (use_ip[net_slot_data] && real_time > data_send_mark + 1.0 / data_rate() - time_step / 2.0) {
-        data_send_mark = real_time;
+    // The rows go out on the frame nearest each period. Each period follows the last one due, not
+    // the frame that sent, so that the rate holds at any frame rate (50 a second at 60 frames a
+    // second); after a stall of more than a period the sends start afresh rather than catch up.
+    const double period = 1.0 / data_rate();
+    if (use_ip[net_slot_data] && real_time > data_send_mark + period - time_step / 2.0) {
+        data_send_mark = real_time - data_send_mark < 2 * period ? data_send_mark + period : real_time;
         send_data_rows();
     }
 }

@@ -31,7 +31,7 @@ extern std::array<std::array<std::uint8_t, 2>, replay_entries> replay_marks;
 // The sound wish of the previous frame, once one has been taken.
 extern int sound_wish_prev;
 extern int sound_wish_taken;
-// real_time of the last "DATA" send.
+// When the last "DATA" send was due, on the real_time clock (its frame's time after a stall).
 extern double data_send_mark;
 
 // time_of_day (whole seconds since midnight) and day_of_year (0 for 1 January, no leap days)
