@@ -1,5 +1,5 @@
-// Which of the simulator's screens stand still: the flight screen when paused with nothing moving or
-// pulsing on it; the settings screens unless they show something live.
+// Which of the simulator's screens stand still: the flight screen when paused with nothing moving on
+// it; the settings screens unless they show something live.
 #include "Astrelle/still_screens.h"
 
 #include <algorithm>
@@ -81,8 +81,7 @@ void draw_world_noting_camera() {
 
 bool flight_screen_still() {
     if (!sim_paused || !camera_at_rest || first_frame) return false;
-    // The key list's title pulses; data rows on screen can show the frame rate.
-    if (key_help_on) return false;
+    // Data rows on screen can show the frame rate.
     if (count_set(out_dat_screen) > 0) return false;
     if (overlay_noise_on || saved_state_block.g_wash_enabled || replay_mode != 0) return false;
     // A destroyed ship leads to the spot view and the alert; a request waits for the next frame.

@@ -15,6 +15,7 @@
 #include "Astrelle/init_world.h"
 #include "Astrelle/overlays.h"
 #include "Astrelle/render_cache.h"
+#include "Astrelle/space_main.h"
 #include "Astrelle/still_screens.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/ship_model.h"
@@ -303,9 +304,12 @@ void draw_key_help() {
     const float left = f.R - key_help_right - key_help_width, top = f.T - key_help_top;
     OGL_fill_rect(43, 0.5f, left, top - key_help_height, key_help_width, key_help_height);
     OGL_fill_rect(66, 0.5f, left, top - key_help_height, key_help_width, key_help_height);
+    // The title pulses while the flight runs; a paused flight stands as one picture, so there it
+    // holds the bright green the pulse rises to.
+    const int title_colour = sim_paused ? 44 : 72;
     // The lines as laid out for a box whose top stood at 555.
     for (int i = 0; i < 13; ++i) {
-        OGL_draw_string(i == 0 ? 72 : 50, left + 10, top - 555 + key_help_lines[i].y, key_help_lines[i].text, NO_WRAP,
+        OGL_draw_string(i == 0 ? title_colour : 50, left + 10, top - 555 + key_help_lines[i].y, key_help_lines[i].text, NO_WRAP,
                         FONT_MONO_SMALL);
     }
 }

@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
     auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
     std::printf("\nTargets:\n");
     std::printf("  start-up notice at most 0.1 core:                        %s\n", verdict(paced.notice.cores <= 0.1));
-    std::printf("  paused flight (key list hidden) at most 0.1 core:        %s\n", verdict(paced.paused.cores <= 0.1));
+    std::printf("  paused flight, key list shown or hidden, at most 0.1 core: %s\n",
+                verdict(paced.paused.cores <= 0.1 && paced.paused_key_list.cores <= 0.1));
     std::printf("  flight at most 60 frames a second:                       %s\n",
                 verdict(paced.flight.frames_per_second <= 60.5));
     std::printf("  flight on at most half the unpaced processor time:       %s\n",

@@ -111,7 +111,7 @@ TEST_F(StillScreens, TheNoticeIsDrawnAgainWhenAWindowThatCoveredItGoes) {
 TEST_F(StillScreens, APausedFlightStandsAsOnePictureAndAnswersAKeyAtOnce) {
     ASSERT_TRUE(program.start_past_notice()) << diagnostics();
     e2e::pause_ms(500);
-    program.key(XK_Tab);  // the key list off: its title pulses
+    // As on a first start the key list is shown: its title pulses only while the flight runs.
     program.key(XK_p);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     screen_box(0, 0, 1024, 740, x0, y0, x1, y1);
@@ -122,17 +122,17 @@ TEST_F(StillScreens, APausedFlightStandsAsOnePictureAndAnswersAKeyAtOnce) {
     ASSERT_TRUE(later.has_value());
     EXPECT_EQ(changed_pixels(*still, *later, x0, y0, x1, y1), 0) << "nothing on a paused flight moves";
 
-    // The key list (a panel some 300 x 190 units, wherever the display puts it) comes up on the still
+    // The key list (a panel some 300 x 190 units, wherever the display puts it) leaves the still
     // picture as soon as Tab is pressed.
     program.key(XK_Tab);
-    std::optional<e2e::Screenshot> listed;
+    std::optional<e2e::Screenshot> unlisted;
     EXPECT_TRUE(e2e::wait_until(
         [&] {
-            listed = program.screenshot(folder.path() / "key_list.ppm");
-            return listed && changed_pixels(*still, *listed, x0, y0, x1, y1) > 300 * 190 / 4;
+            unlisted = program.screenshot(folder.path() / "key_list_gone.ppm");
+            return unlisted && changed_pixels(*still, *unlisted, x0, y0, x1, y1) > 300 * 190 / 4;
         },
         5, 0.1))
-        << "the key list did not come up" << diagnostics();
+        << "the key list did not go" << diagnostics();
 }
 
 }  // namespace

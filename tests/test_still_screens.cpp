@@ -125,7 +125,6 @@ TEST_F(StillFlight, APausedCockpitIsStillOnceItsCameraRestsAndEachLiveThingUndoe
         std::function<void()> change, undo;
     } cases[] = {
         {"the flight runs", [] { sim_paused = 0; }, [] { sim_paused = 1; }},
-        {"the key list's title pulses", [] { key_help_on = 1; }, [] { key_help_on = 0; }},
         {"a data row on screen", [] { out_dat_screen[0] = 1; }, [] { out_dat_screen[0] = 0; }},
         {"the noise overlay", [] { overlay_noise_on = 1; }, [] { overlay_noise_on = 0; }},
         {"the G-load wash eases", [] { saved_state_block.g_wash_enabled = 1; }, [] { saved_state_block.g_wash_enabled = 0; }},
@@ -148,6 +147,26 @@ TEST_F(StillFlight, APausedCockpitIsStillOnceItsCameraRestsAndEachLiveThingUndoe
     EXPECT_FALSE(flight_screen_still()) << "the camera moved in the last frame";
     frame();
     EXPECT_TRUE(flight_screen_still());
+}
+
+// A first start shows the key list: its pulsing title must not keep a paused flight drawing.
+TEST_F(StillFlight, AShownKeyListLetsAPausedFlightRestWithItsTitleHeldSteady) {
+    key_help_on = 1;
+    ASSERT_GT(frames_to_rest(5), 0) << "the key list keeps a paused flight drawing";
+    auto picture_at_pulse = [&](float level) {
+        OGL_set_pulse_colours(level);
+        frame();
+        return gl().read_rgb(0, 0, gl().width(), gl().height());
+    };
+    const auto dim = picture_at_pulse(0.7f);
+    const auto bright = picture_at_pulse(1.0f);
+    EXPECT_EQ(pixels_differing(dim, bright, 0), 0) << "the paused picture follows the pulse";
+    // While the flight runs the title pulses: the list's picture moves with the level.
+    sim_paused = 0;
+    const auto running_dim = picture_at_pulse(0.7f);
+    const auto running_bright = picture_at_pulse(1.0f);
+    EXPECT_GT(pixels_differing(running_dim, running_bright, 8), 20) << "the title no longer pulses";
+    OGL_set_pulse_colours(1.0f);
 }
 
 TEST_F(StillFlight, DamageOnAPausedCockpitTurnsIntoFailuresBeforeThePictureStands) {
