@@ -151,6 +151,23 @@ void fill_layout_values(const std::vector<layout_row>& rows) {
     }
 }
 
+// Every value of the layout holds what fill_layout_values put there.
+void expect_layout_values(const std::vector<layout_row>& rows) {
+    for (const auto& r : rows) {
+        for (int k = 0; k < r.count; ++k) {
+            if (r.type == word::f32) {
+                EXPECT_EQ(static_cast<float*>(r.target)[k], test_float(r.offset, k, r.modulus)) << r.offset;
+            } else if (r.type == word::i32) {
+                EXPECT_EQ(static_cast<std::int32_t*>(r.target)[k], test_int(r.offset, k, r.modulus)) << r.offset;
+            } else {
+                std::int32_t v = 0;
+                std::memcpy(&v, static_cast<float*>(r.target) + k, 4);
+                EXPECT_EQ(v, r.offset) << r.offset;
+            }
+        }
+    }
+}
+
 void clear_layout_values(const std::vector<layout_row>& rows) {
     for (const auto& r : rows) std::memset(r.target, 0, static_cast<std::size_t>(r.count) * 4);
 }
@@ -288,19 +305,7 @@ TEST_F(PrefsTest, MainFileRoundTripRestoresEverySetting) {
     for (auto& s : ships) s.is_enemy = 0;
 
     ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, main_path_), 1);
-    for (const auto& r : rows_) {
-        for (int k = 0; k < r.count; ++k) {
-            if (r.type == word::f32) {
-                EXPECT_EQ(static_cast<float*>(r.target)[k], test_float(r.offset, k, r.modulus)) << r.offset;
-            } else if (r.type == word::i32) {
-                EXPECT_EQ(static_cast<std::int32_t*>(r.target)[k], test_int(r.offset, k, r.modulus)) << r.offset;
-            } else {
-                std::int32_t v = 0;
-                std::memcpy(&v, static_cast<float*>(r.target) + k, 4);
-                EXPECT_EQ(v, r.offset) << r.offset;
-            }
-        }
-    }
+    expect_layout_values(rows_);
     EXPECT_STREQ(net_ip[39], "10.0.0.39");
     EXPECT_EQ(0, std::memcmp(&saved_state_block, &block_written, sizeof block_written));
     EXPECT_EQ(ships[0].is_enemy, 1);
@@ -791,19 +796,7 @@ TEST_F(PrefsGoldenTest, TheCommittedCopiesReadBackEverySetting) {
     time_step = window_time_step = 0;
 
     ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, golden("Astrelle.prf")), 1);
-    for (const auto& r : rows_) {
-        for (int k = 0; k < r.count; ++k) {
-            if (r.type == word::f32) {
-                EXPECT_EQ(static_cast<float*>(r.target)[k], test_float(r.offset, k, r.modulus)) << r.offset;
-            } else if (r.type == word::i32) {
-                EXPECT_EQ(static_cast<std::int32_t*>(r.target)[k], test_int(r.offset, k, r.modulus)) << r.offset;
-            } else {
-                std::int32_t v = 0;
-                std::memcpy(&v, static_cast<float*>(r.target) + k, 4);
-                EXPECT_EQ(v, r.offset) << r.offset;
-            }
-        }
-    }
+    expect_layout_values(rows_);
     for (int i = 0; i < capacity::net_peers; ++i) {
         EXPECT_EQ(std::string(net_ip[i]), "10.0.0." + std::to_string(i));
         EXPECT_EQ(std::string(net_port[i]), std::to_string(40000 + i));
