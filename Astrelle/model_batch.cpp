@@ -1,6 +1,7 @@
 // Batching of the ship model's primitives.
 #include "Astrelle/model_batch.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -12,12 +13,6 @@
 namespace {
 
 using draw_state = model_draw_state;
-
-struct model_vertex_data {
-    float pos[3];
-    float normal[3];
-    float tex[2];
-};
 
 struct batch {
     draw_state state;
@@ -41,6 +36,14 @@ struct recorder {
     std::vector<model_vertex_data> primitive;  // the vertices of the open primitive
     std::vector<model_vertex_data> pool;       // the triangles of every batch
     std::vector<batch> batches;
+    struct mark {
+        int at;  // number of batches recorded before it
+        draw_state state;
+        float normal[3];
+        float tex[2];
+    };
+    std::vector<mark> marks;
+    bool split = false;  // the next primitive starts a batch of its own (a mark came between)
 };
 recorder rec;
 
@@ -55,6 +58,20 @@ void multiply_into(matrix& m, const matrix& r) {
             out[static_cast<std::size_t>(c * 4 + row)] = s;
         }
     m = out;
+}
+
+// glRotatef's matrix (identity for an axis of no length).
+matrix rotation(float degrees, float x, float y, float z) {
+    const double len = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y + static_cast<double>(z) * z);
+    if (!(len > 0) || !std::isfinite(len)) return identity;
+    const double ux = x / len, uy = y / len, uz = z / len;
+    const double a = static_cast<double>(degrees) * 3.14159265358979323846 / 180;
+    const double c = std::cos(a), s = std::sin(a), k = 1 - c;
+    matrix r = identity;
+    r[0] = ux * ux * k + c, r[4] = ux * uy * k - uz * s, r[8] = ux * uz * k + uy * s;
+    r[1] = uy * ux * k + uz * s, r[5] = uy * uy * k + c, r[9] = uy * uz * k - ux * s;
+    r[2] = ux * uz * k - uy * s, r[6] = uy * uz * k + ux * s, r[10] = uz * uz * k + c;
+    return r;
 }
 
 draw_state state_of_opengl() {
@@ -123,7 +140,8 @@ void for_each_triangle(GLenum mode, int n, F&& tri) {
 }
 
 batch& batch_for(const draw_state& s) {
-    if (rec.batches.empty() || !(rec.batches.back().state == s)) {
+    if (rec.batches.empty() || !(rec.batches.back().state == s) || rec.split) {
+        rec.split = false;
         batch b;
         b.state = s;
         b.first = static_cast<int>(rec.pool.size());
@@ -151,9 +169,20 @@ void model_record_start() {
     rec.primitive.clear();
     rec.pool.clear();
     rec.batches.clear();
+    rec.marks.clear();
+    rec.split = false;
 }
 
-void model_record_compile(model_section& section) {
+void model_record_mark() {
+    if (!rec.open) return;
+    recorder::mark m{static_cast<int>(rec.batches.size()), rec.state, {}, {}};
+    std::memcpy(m.normal, rec.normal, sizeof m.normal);
+    std::memcpy(m.tex, rec.tex, sizeof m.tex);
+    rec.marks.push_back(m);
+    rec.split = true;
+}
+
+void model_record_compile(model_section& section, bool keep_corners) {
     model_section_release(section);
     section.built = true;
     section.end_state = rec.state;
@@ -170,13 +199,18 @@ void model_record_compile(model_section& section) {
     };
     std::vector<group> groups;
     const int n = static_cast<int>(rec.batches.size());
+    // Where each recorded batch position (0..n) leaves its marks: after the groups of the stretch
+    // it touches, or, between two order-dependent batches, after the groups made so far.
+    std::vector<int> mark_slot(static_cast<std::size_t>(n) + 1, -1);
     for (int i = 0; i < n;) {
         if (!model_state_order_free(rec.batches[static_cast<std::size_t>(i)].state)) {
+            if (mark_slot[static_cast<std::size_t>(i)] < 0) mark_slot[static_cast<std::size_t>(i)] = static_cast<int>(groups.size());
             groups.push_back({rec.batches[static_cast<std::size_t>(i)].state, {i}});
             ++i;
             continue;
         }
         const std::size_t stretch = groups.size();
+        const int start = i;
         for (; i < n && model_state_order_free(rec.batches[static_cast<std::size_t>(i)].state); ++i) {
             const draw_state& s = rec.batches[static_cast<std::size_t>(i)].state;
             std::size_t g = stretch;
@@ -184,6 +218,16 @@ void model_record_compile(model_section& section) {
             if (g == groups.size()) groups.push_back({s, {}});
             groups[g].members.push_back(i);
         }
+        for (int p = start; p <= i; ++p) mark_slot[static_cast<std::size_t>(p)] = static_cast<int>(groups.size());
+    }
+    if (mark_slot[static_cast<std::size_t>(n)] < 0) mark_slot[static_cast<std::size_t>(n)] = static_cast<int>(groups.size());
+    for (const recorder::mark& m : rec.marks) {
+        model_section::mark out;
+        out.after = mark_slot[static_cast<std::size_t>(std::clamp(m.at, 0, n))];
+        out.state = m.state;
+        out.normal = {m.normal[0], m.normal[1], m.normal[2]};
+        out.tex = {m.tex[0], m.tex[1]};
+        section.marks.push_back(out);
     }
 
     for (const group& g : groups) {
@@ -204,6 +248,7 @@ void model_record_compile(model_section& section) {
                 glNormal3fv(v.normal);
                 glTexCoord2fv(v.tex);
                 glVertex3fv(v.pos);
+                if (keep_corners) pb.corners.push_back(v);
             }
         }
         glEnd();
@@ -214,6 +259,7 @@ void model_record_compile(model_section& section) {
     if (!section.built) section.end_state = rec.state;
     rec.batches.clear();
     rec.pool.clear();
+    rec.marks.clear();
 }
 
 bool model_state_order_free(const model_draw_state& s) {
@@ -225,6 +271,75 @@ void model_section_draw_batch(const model_section& section, std::size_t batch) {
     const model_section_batch& b = section.batches[batch];
     apply_state(b.state);
     glCallList(b.list);
+}
+
+void model_placement::translate(float x, float y, float z) {
+    matrix t = identity;
+    t[12] = x, t[13] = y, t[14] = z;
+    multiply_into(m, t);
+}
+
+void model_placement::rotate(float degrees, float x, float y, float z) {
+    const matrix r = rotation(degrees, x, y, z);
+    multiply_into(m, r);
+}
+
+void model_section_draw_batch_placed(const model_section& section, std::size_t batch, const model_placement* placements,
+                                   int count) {
+    if (batch >= section.batches.size() || count <= 0) return;
+    const model_section_batch& b = section.batches[batch];
+    if (b.corners.empty()) {
+        // Its corners were not kept: one draw each.
+        for (int k = 0; k < count; ++k) {
+            const matrix& m = placements[k].m;
+            GLdouble gm[16];
+            for (int i = 0; i < 16; ++i) gm[i] = m[static_cast<std::size_t>(i)];
+            glPushMatrix();
+            glMultMatrixd(gm);
+            model_section_draw_batch(section, batch);
+            glPopMatrix();
+        }
+        return;
+    }
+    static std::vector<model_vertex_data> placed;  // kept between frames: no allocation once grown
+    placed.resize(b.corners.size() * static_cast<std::size_t>(count));
+    std::size_t out = 0;
+    for (int k = 0; k < count; ++k) {
+        const matrix& m = placements[k].m;
+        for (const model_vertex_data& v : b.corners) {
+            model_vertex_data& p = placed[out++];
+            const float* q = v.pos;
+            const float* n = v.normal;
+            p.pos[0] = static_cast<float>(m[0] * q[0] + m[4] * q[1] + m[8] * q[2] + m[12]);
+            p.pos[1] = static_cast<float>(m[1] * q[0] + m[5] * q[1] + m[9] * q[2] + m[13]);
+            p.pos[2] = static_cast<float>(m[2] * q[0] + m[6] * q[1] + m[10] * q[2] + m[14]);
+            p.normal[0] = static_cast<float>(m[0] * n[0] + m[4] * n[1] + m[8] * n[2]);
+            p.normal[1] = static_cast<float>(m[1] * n[0] + m[5] * n[1] + m[9] * n[2]);
+            p.normal[2] = static_cast<float>(m[2] * n[0] + m[6] * n[1] + m[10] * n[2]);
+            p.tex[0] = v.tex[0];
+            p.tex[1] = v.tex[1];
+        }
+    }
+    apply_state(b.state);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    constexpr GLsizei stride = sizeof(model_vertex_data);
+    glVertexPointer(3, GL_FLOAT, stride, placed.data()->pos);
+    glNormalPointer(GL_FLOAT, stride, placed.data()->normal);
+    glTexCoordPointer(2, GL_FLOAT, stride, placed.data()->tex);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(placed.size()));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void model_section_mark_state(const model_section& section, std::size_t mark) {
+    if (mark >= section.marks.size()) return;
+    const model_section::mark& m = section.marks[mark];
+    apply_state(m.state);
+    glNormal3fv(m.normal.data());
+    glTexCoord2fv(m.tex.data());
 }
 
 void model_section_end(const model_section& section) {
@@ -361,16 +476,7 @@ void model_rotate(float degrees, float x, float y, float z) {
         glRotatef(degrees, x, y, z);
         return;
     }
-    const double len = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y + static_cast<double>(z) * z);
-    if (!(len > 0) || !std::isfinite(len)) return;
-    const double ux = x / len, uy = y / len, uz = z / len;
-    const double a = static_cast<double>(degrees) * 3.14159265358979323846 / 180;
-    const double c = std::cos(a), s = std::sin(a), k = 1 - c;
-    matrix r = identity;
-    r[0] = ux * ux * k + c, r[4] = ux * uy * k - uz * s, r[8] = ux * uz * k + uy * s;
-    r[1] = uy * ux * k + uz * s, r[5] = uy * uy * k + c, r[9] = uy * uz * k - ux * s;
-    r[2] = ux * uz * k - uy * s, r[6] = uy * uz * k + ux * s, r[10] = uz * uz * k + c;
-    multiply_into(current(), r);
+    multiply_into(current(), rotation(degrees, x, y, z));
 }
 
 void model_state(int fog, int texture_units, int lighting, int alpha_mode, int depth_test, int depth_write) {

@@ -15,6 +15,7 @@
 #include "Astrelle/init_world.h"
 #include "Astrelle/model_batch.h"
 #include "Astrelle/ship_design.h"
+#include "Astrelle/ship_model.h"
 #include "Common/GenC/capacities.h"
 #include "Common/Graph/hl_graph_state.h"
 
@@ -70,14 +71,16 @@ bool same_key(const ShipDesign& d, const geometry_key& k) {
            std::memcmp(k.parts.data(), base + offsetof(ShipDesign, part_type), k.parts.size()) == 0;
 }
 
-// The compiled batches of a run of static items (or of one section).
+// The compiled batches of a run of items (or of one section): the static items recorded, the
+// order-free moving ones among them marked and drawn live where they belong.
 struct list_run {
     model_section section;
     int first = 0;  // first plan item of the run
     int last = 0;   // one past the last
+    std::vector<int> moving;  // the plan items of its marks, in order
 };
 
-constexpr int levels = 3;
+constexpr int levels = ship_detail_levels;
 constexpr int sections_per_part = 4;
 
 struct level_lists {
@@ -161,18 +164,17 @@ ship_entry& checked_entry(int slot) {
 // looks the same whenever the section is compiled.
 void canonical_state() { set_gl_state(0, 1, 2, 4, 8, 10); }
 
-void replay(const list_run& run) { model_section_draw(run.section); }
 
-// Records `draw` into the run's batches and draws them. Without list names to compile into it
-// draws directly (and will try again next time).
-template <typename F>
-void compile(list_run& run, F&& draw) {
+// Records `draw` into the run's batches and draws them with `replay`. Without list names to
+// compile into it draws directly (and will try again next time).
+template <typename F, typename R>
+void compile(list_run& run, F&& draw, R&& replay) {
     canonical_state();
     model_record_start();
     draw();
     model_record_compile(run.section);
     if (run.section.built) {
-        model_section_draw(run.section);
+        replay(run);
         return;
     }
     canonical_state();
@@ -314,6 +316,14 @@ float projected_radius_pixels(const float c[3], float r) {
     return r * volume.pixels_per_unit / depth;
 }
 
+float nearest_pixels_per_metre(const float c[3], float r) {
+    if (!volume.known || !render_cache_enabled) return 1e9f;
+    const float* w = volume.w_row;
+    const float depth = w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + w[3] - std::max(r, 0.0f);
+    if (!(depth > 0)) return 1e9f;
+    return volume.pixels_per_unit / depth;
+}
+
 bool sphere_visible(const float c[3], float r) {
     if (!volume.known || !render_cache_enabled) return true;
     if (!(r >= 0) || !std::isfinite(r)) return true;
@@ -350,6 +360,10 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
         }
     } end;
     level_lists& l = entry.level[static_cast<std::size_t>(level)];
+    auto draw = [&](int k) { draw_item(slot, items[k].kind, items[k].index, items[k].axis); };
+    auto draw_run = [&](const list_run& run) {
+        model_section_draw_marked(run.section, [&](int mark) { draw(run.moving[static_cast<std::size_t>(mark)]); });
+    };
     if (!l.built || l.item_count != count) {
         for (list_run& r : l.runs) model_section_release(r.section);
         l.runs.clear();
@@ -358,18 +372,30 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
         // Compile while drawing: this frame shows the ship as the lists will.
         int i = 0;
         while (i < count) {
-            if (items[i].dynamic) {
-                draw_item(slot, items[i].kind, items[i].index, items[i].axis);
-                ++i;
+            // A run: items that are static or move but do not depend on the order, holding at
+            // least one static item.
+            int last = i;
+            bool any_static = false;
+            while (last < count && (!items[last].dynamic || items[last].order_free)) {
+                any_static = any_static || !items[last].dynamic;
+                ++last;
+            }
+            if (last == i || !any_static) {
+                for (const int end = std::max(last, i + 1); i < end; ++i) draw(i);
                 continue;
             }
             list_run run;
             run.first = i;
-            run.last = i;
-            while (run.last < count && !items[run.last].dynamic) ++run.last;
+            run.last = last;
+            for (int k = i; k < last; ++k)
+                if (items[k].dynamic) run.moving.push_back(k);
             compile(run, [&] {
-                for (int k = run.first; k < run.last; ++k) draw_item(slot, items[k].kind, items[k].index, items[k].axis);
-            });
+                for (int k = run.first; k < run.last; ++k) {
+                    if (!items[k].dynamic) draw(k);
+                    else if (model_recording()) model_record_mark();
+                    else draw(k);  // drawn directly: the moving ones in their place
+                }
+            }, draw_run);
             i = run.last;
             if (run.section.built) l.runs.push_back(std::move(run));
         }
@@ -380,16 +406,16 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
     while (i < count) {
         if (r < l.runs.size() && l.runs[r].first == i) {
             const list_run& run = l.runs[r++];
-            replay(run);
+            draw_run(run);
             i = run.last;
             continue;
         }
-        draw_item(slot, items[i].kind, items[i].index, items[i].axis);
+        draw(i);
         ++i;
     }
 }
 
-const model_section* cached_section(int slot, int level, int part, int section, section_fn draw) {
+const model_section* cached_section(int slot, int level, int part, int section, section_fn draw, bool keep_corners) {
     if (slot < 0 || slot >= capacity::ships || part < 0 || part >= capacity::parts || section < 0 ||
         section >= sections_per_part || !rendering_to_pixels())
         return nullptr;
@@ -402,7 +428,7 @@ const model_section* cached_section(int slot, int level, int part, int section, 
         canonical_state();
         model_record_start();
         draw(slot, part);
-        model_record_compile(run.section);
+        model_record_compile(run.section, keep_corners);
     }
     return run.section.built ? &run.section : nullptr;
 }

@@ -19,6 +19,9 @@ bool sphere_visible(const float c[3], float r);
 // Radius in pixels that a sphere of radius r at world point c projects to (large when no view
 // volume is known).
 float projected_radius_pixels(const float c[3], float r);
+// Pixels per metre at the nearest point of a sphere at world point c with radius r (large when no
+// view volume is known or the eye is inside).
+float nearest_pixels_per_metre(const float c[3], float r);
 
 // --- Ship models --------------------------------------------------------------------------------
 // One item of a design's drawing order; the caller's draw_item draws it immediately.
@@ -26,7 +29,9 @@ struct ship_draw_plan_item {
     int kind;
     int index;
     int axis;
-    bool dynamic;  // moves every frame: drawn each time, never compiled
+    bool dynamic;     // moves every frame: drawn each time, never compiled
+    bool order_free;  // (when dynamic) wholly opaque or alpha-tested and depth-tested: it may be
+                      // drawn anywhere among the other order-free draws beside it
 };
 using ship_item_fn = void (*)(int slot, int kind, int index, int axis);
 // Runs the items of ship slot `slot` at detail level `level` in order: each run of static items is
@@ -40,9 +45,10 @@ void draw_ship_cached(int slot, int level, const ship_draw_plan_item* items, int
 using section_fn = void (*)(int slot, int part);
 void draw_section_cached(int slot, int level, int part, int section, section_fn draw);
 // The compiled section itself (compiled now if need be, drawing nothing), for drawing it at several
-// places a batch at a time; null where it cannot be cached (the caller then draws directly).
+// places a batch at a time; null where it cannot be cached (the caller then draws directly). With
+// `keep_corners` its batches keep their triangles, to be placed on the processor.
 struct model_section;
-const model_section* cached_section(int slot, int level, int part, int section, section_fn draw);
+const model_section* cached_section(int slot, int level, int part, int section, section_fn draw, bool keep_corners = false);
 // Drops every cached ship list.
 void invalidate_ship_cache();
 

@@ -28,6 +28,12 @@ float cos_deg(int a) { return cos_table[static_cast<std::size_t>(a)]; }
 void opaque_state() { model_state(0, 1, 2, 4, 8, 10); }
 void blend_state() { model_state(0, 1, 2, 5, 8, 10); }
 
+// Half a pixel: how far a coarser outline may stray from the full one.
+constexpr float outline_tolerance_pixels = 0.5f;
+
+// A radius in pixels at the level being drawn (0 size at full detail counts as infinite).
+float radius_pixels(float radius) { return std::fabs(radius) * model_detail_pixels_per_metre; }
+
 // A square-section bar running along axis `a` from `start` to `end` (coordinates on that axis),
 // centred on (cb, cc) on axes b and c; b x c must point against the bar's direction so that the
 // faces come out clockwise seen from outside.
@@ -54,11 +60,12 @@ void square_bar(int a, int b, int c, float start, float end, float cb, float cc,
 
 void cap_texcoord(int a) { model_tex_coord(0.5f * sin_deg(a) + 0.5f, 0.5f * cos_deg(a) + 0.5f); }
 
-// A flat polygon of radius rho at z, its angles ascending or descending.
-void cap_polygon(float rho, float z, bool ascending) {
+// A flat polygon of radius rho at z, its angles ascending or descending, a corner every `step`
+// degrees.
+void cap_polygon(float rho, float z, bool ascending, int step) {
     model_begin(GL_POLYGON);
-    for (int i = 0; i <= 12; ++i) {
-        const int a = ascending ? i * 30 : 360 - i * 30;
+    for (int i = 0; i * step <= 360; ++i) {
+        const int a = ascending ? i * step : 360 - i * step;
         cap_texcoord(a);
         model_vertex(rho * sin_deg(a), -rho * cos_deg(a), z);
     }
@@ -66,12 +73,12 @@ void cap_polygon(float rho, float z, bool ascending) {
 }
 
 // One tapered end section of a taper cylinder: from (z0, rho0) to (z1, rho1).
-void taper_section(float z0, float rho0, float t0, float z1, float rho1, float t1) {
+void taper_section(float z0, float rho0, float t0, float z1, float rho1, float t1, int step) {
     const float dz = z1 - z0;
     const float dr = rho0 - rho1;
     const float d = std::sqrt(dz * dz + dr * dr);
     model_begin(GL_QUAD_STRIP);
-    for (int a = 0; a <= 360; a += 30) {
+    for (int a = 0; a <= 360; a += step) {
         const float s = sin_deg(a);
         const float c = cos_deg(a);
         // A section of no length and no radius change has no slope: take the radial normal.
@@ -88,6 +95,18 @@ void taper_section(float z0, float rho0, float t0, float z1, float rho1, float t
 // Polar angles of the dome bands: 18, 36, 54, 72, 90 degrees.
 int dome_angle(int j) { return 90 * (j + 1) / 5; }
 
+// The dome's latitudes kept at the level being drawn, from the top ring (18) to the rim (90): a
+// latitude left out puts the outline at most R (1 - cos(half the band angle)) inside.
+int dome_latitudes(float R, int out[5]) {
+    const float px = radius_pixels(R);
+    int stride = 1;
+    if (px * (1 - std::cos(36.0f * 3.14159265f / 180)) <= outline_tolerance_pixels) stride = 4;
+    else if (px * (1 - std::cos(18.0f * 3.14159265f / 180)) <= outline_tolerance_pixels) stride = 2;
+    int n = 0;
+    for (int j = 0; j <= 4; j += stride) out[n++] = dome_angle(j);
+    return n;
+}
+
 }  // namespace
 
 int girder_frame_intervals(float semi_length, float separation) {
@@ -96,6 +115,17 @@ int girder_frame_intervals(float semi_length, float separation) {
     if (!(ratio >= 1)) return 1;
     if (ratio >= max_girder_intervals) return max_girder_intervals;
     return static_cast<int>(ratio);
+}
+
+int circle_step(float radius) {
+    // Steps that divide the circle into whole degrees; a chord of angle A lies R (1 - cos A/2)
+    // inside the circle.
+    static constexpr int steps[] = {120, 90, 60, 45};
+    const float px = radius_pixels(radius);
+    for (const int step : steps)
+        if (px * (1 - std::cos(0.5f * static_cast<float>(step) * 3.14159265f / 180)) <= outline_tolerance_pixels)
+            return step;
+    return 30;
 }
 
 void draw_girder_beam(float x1, float y1, float z1, float x2, float y2, float z2, float repeat, float half_width) {
@@ -141,7 +171,7 @@ void draw_full_girder(float L, float S, float r, int tunnel, int girders) {
         blend_state();
         model_bind_tex(TEX_TUNNEL);
         model_begin(GL_QUAD_STRIP);
-        for (int a = 0; a <= 360; a += 45) {
+        for (int a = 0; a <= 360; a += std::max(45, circle_step(tunnel_radius))) {
             model_normal(sin_deg(a), cos_deg(a), 0);
             model_tex_coord(0, a / 45.0f);
             model_vertex(tunnel_radius * sin_deg(a), tunnel_radius * cos_deg(a), L);
@@ -226,9 +256,13 @@ void draw_octo_body(float W, float H, float Lz, float lon, float lat, int dock, 
 }
 
 void draw_cylinder(float L, float r, int caps, int side, int minus, int plus) {
+    draw_cylinder_stepped(L, r, caps, side, minus, plus, circle_step(r));
+}
+
+void draw_cylinder_stepped(float L, float r, int caps, int side, int minus, int plus, int step) {
     model_bind_tex(side);
     model_begin(GL_QUAD_STRIP);
-    for (int a = 0; a <= 360; a += 30) {
+    for (int a = 0; a <= 360; a += step) {
         model_normal(sin_deg(a), -cos_deg(a), 0);
         model_tex_coord(0, a / 30.0f);
         model_vertex(r * sin_deg(a), -r * cos_deg(a), -L);
@@ -239,43 +273,49 @@ void draw_cylinder(float L, float r, int caps, int side, int minus, int plus) {
     if (caps) {
         model_bind_tex(minus);
         model_normal(0, 0, -1);
-        cap_polygon(r, -L, true);
+        cap_polygon(r, -L, true, step);
         model_bind_tex(plus);
         model_normal(0, 0, 1);
-        cap_polygon(r, L, false);
+        cap_polygon(r, L, false, step);
     }
 }
 
 void draw_taper_cylinder(float L, float r, float lon, float lat, int clear, int e, int m, int g, int h) {
+    // One step for every ring, so that the sections, caps and middle meet without a crack.
+    const int step = circle_step(std::max(std::fabs(r), std::fabs(r * lat)));
     model_bind_tex(e);
-    taper_section(-L, r * lat, 0, -L * lon, r, 0.25f);
-    taper_section(L * lon, r, 0.75f, L, r * lat, 1);
+    taper_section(-L, r * lat, 0, -L * lon, r, 0.25f, step);
+    taper_section(L * lon, r, 0.75f, L, r * lat, 1, step);
     model_bind_tex(g);
     model_normal(0, 0, 1);
-    cap_polygon(r * lat, L, false);
-    if (clear) cap_polygon(r, -L * lon, false);
+    cap_polygon(r * lat, L, false, step);
+    if (clear) cap_polygon(r, -L * lon, false, step);
     model_bind_tex(h);
     model_normal(0, 0, -1);
-    cap_polygon(r * lat, -L, true);
-    if (clear) cap_polygon(r, L * lon, true);
+    cap_polygon(r * lat, -L, true, step);
+    if (clear) cap_polygon(r, L * lon, true, step);
     if (clear) {
         model_cull_face(false);
         blend_state();
-        draw_cylinder(L * lon, r, 0, m, m, m);
+        draw_cylinder_stepped(L * lon, r, 0, m, m, m, step);
         opaque_state();
         model_cull_face(true);
     } else {
-        draw_cylinder(L * lon, r, 0, m, m, m);
+        draw_cylinder_stepped(L * lon, r, 0, m, m, m, step);
     }
 }
 
 void draw_semi_sphere(float R, int texture) {
     model_bind_tex(texture);
-    for (int j = 0; j < 4; ++j) {
-        const int f0 = dome_angle(j);
-        const int f1 = dome_angle(j + 1);
+    // The rim has the step of a cylinder of the same radius (a tank's ends meet its side there).
+    const int step = circle_step(R);
+    int latitude[5];
+    const int bands = dome_latitudes(R, latitude) - 1;
+    for (int j = 0; j < bands; ++j) {
+        const int f0 = latitude[j];
+        const int f1 = latitude[j + 1];
         model_begin(GL_QUAD_STRIP);
-        for (int a = 0; a <= 360; a += 30) {
+        for (int a = 0; a <= 360; a += step) {
             const float n0[3] = {sin_deg(f0) * sin_deg(a), sin_deg(f0) * cos_deg(a), cos_deg(f0)};
             const float n1[3] = {sin_deg(f1) * sin_deg(a), sin_deg(f1) * cos_deg(a), cos_deg(f1)};
             model_tex_coord(0, a / 90.0f);
@@ -291,7 +331,7 @@ void draw_semi_sphere(float R, int texture) {
             model_tex_coord(0.5f, 0.5f);
             model_normal(0, 0, 1);
             model_vertex(0, 0, R * cos_deg(f0));
-            for (int a = 0; a <= 360; a += 30) {
+            for (int a = 0; a <= 360; a += step) {
                 const float n0[3] = {sin_deg(f0) * sin_deg(a), sin_deg(f0) * cos_deg(a), cos_deg(f0)};
                 cap_texcoord(a);
                 model_normal(n0);

@@ -16,12 +16,18 @@ extern float orion_last_sine[capacity::ships][capacity::engine_slots];
 void draw_ship(int slot);
 
 // Level of detail for the next draw_ship calls: 0 full (the default), 1 for a ship drawn at under
-// a pixel per metre, 2 under a quarter pixel per metre. Details that would be a few pixels big are
-// left out at levels 1 and 2.
+// a pixel per metre, 2 under half a pixel, 3 under a quarter. Details that would be a few pixels
+// big are left out from level 1, and circles have fewer segments where their outline stays within
+// half a pixel.
+inline constexpr int ship_detail_levels = 4;
 extern int ship_detail_level;
 int ship_detail_level_for(float pixels_per_metre);
 // Upper bound of pixels per metre of the level being drawn (infinite at level 0).
 extern float model_detail_pixels_per_metre;
+// Degrees between the segments of a circle of this radius at the level being drawn: 30 (twelve
+// segments) at full detail, and up to 120 where the coarser outline stays within half a pixel of
+// the circle.
+int circle_step(float radius);
 
 void draw_girder_beam(float x1, float y1, float z1, float x2, float y2, float z2, float repeat, float half_width);
 void draw_tunnel_section(float cx, float cy, float z, float half_side, float half_thickness);
@@ -31,6 +37,9 @@ void draw_octo_body(float half_width, float half_height, float half_length, floa
                     int dock, int texture);
 void draw_cylinder(float semi_length, float radius, int end_caps, int side_texture, int minus_cap_texture,
                    int plus_cap_texture);
+// The same with a given angle between its segments (degrees, dividing 360).
+void draw_cylinder_stepped(float semi_length, float radius, int end_caps, int side_texture, int minus_cap_texture,
+                           int plus_cap_texture, int step);
 void draw_taper_cylinder(float semi_length, float radius, float lon_taper, float lat_taper, int clear,
                          int end_texture, int middle_texture, int plus_cap_texture, int minus_cap_texture);
 void draw_semi_sphere(float radius, int texture);
@@ -43,6 +52,9 @@ void draw_atlas_card(float x, float y, float z, int cell);
 // Radius about the ship's origin that holds everything draw_ship draws for slot `slot` this frame,
 // flames and Orion pulses included (generous: it only decides what is skipped off screen).
 float ship_draw_radius(int slot);
+// Radius about the ship's origin that holds the model's geometry (not its flames): where its
+// nearest part can be, for the level of detail.
+float ship_model_radius(int slot);
 
 // Steps of draw_ship, exposed for tests.
 void draw_spoke_wheel(int slot, int part);

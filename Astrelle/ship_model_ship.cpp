@@ -24,14 +24,15 @@ int ship_detail_level = 0;
 
 int ship_detail_level_for(float pixels_per_metre) {
     if (!(pixels_per_metre < 1)) return 0;
-    return pixels_per_metre < 0.25f ? 2 : 1;
+    if (pixels_per_metre >= 0.5f) return 1;
+    return pixels_per_metre >= 0.25f ? 2 : 3;
 }
 
 namespace {
 
 constexpr int ENGINE_ORION = 6;
 // Upper bounds of pixels per metre of the three levels of detail.
-constexpr float detail_bound[3] = {std::numeric_limits<float>::infinity(), 1.0f, 0.25f};
+constexpr float detail_bound[ship_detail_levels] = {std::numeric_limits<float>::infinity(), 1.0f, 0.5f, 0.25f};
 constexpr int max_spokes = 99;
 
 float sin_deg(int a) { return sin_table[static_cast<std::size_t>(a)]; }
@@ -284,13 +285,20 @@ void draw_spoke_wheel(int slot, int part) {
         model_pop();
     };
     const model_section* dome = render_cache_enabled && !model_recording()
-                                  ? cached_section(slot, ship_detail_level, part, SECTION_DOME, wheel_dome)
+                                  ? cached_section(slot, ship_detail_level, part, SECTION_DOME, wheel_dome, true)
                                   : nullptr;
     if (dome && dome->order_free) {
-        // Every dome's batch of one state in a row: a state switch costs the renderer more than
-        // the batch.
-        for (std::size_t b = 0; b < dome->batches.size(); ++b)
-            for_each_spoke(n, [&](int angle) { at_dome(angle, [&] { model_section_draw_batch(*dome, b); }); });
+        // Every dome's batch of one state in one draw, placed on the processor: a draw costs the
+        // renderer more than the batch.
+        std::array<model_placement, max_spokes> placed;
+        int count = 0;
+        for_each_spoke(n, [&](int angle) {
+            model_placement& p = placed[static_cast<std::size_t>(count++)];
+            p.rotate(static_cast<float>(angle) + ship.spin_angle, 0, 0, 1);
+            p.translate(0, w.R, 0);
+            p.rotate(-ship.spin_tilt, 1, 0, 0);
+        });
+        for (std::size_t b = 0; b < dome->batches.size(); ++b) model_section_draw_batch_placed(*dome, b, placed.data(), count);
         model_section_end(*dome);
         return;
     }
@@ -304,8 +312,9 @@ void draw_spoke_wheel(int slot, int part) {
 
 void draw_nozzle(float thrust) {
     const float r = nozzle_radius(thrust);
+    const int step = circle_step(r);
     model_begin(GL_QUAD_STRIP);
-    for (int a = 0; a <= 360; a += 30) {
+    for (int a = 0; a <= 360; a += step) {
         const float s = sin_deg(a), c = cos_deg(a);
         model_normal(s, c, 0);
         model_tex_coord(0, a / 90.0f);
@@ -318,7 +327,7 @@ void draw_nozzle(float thrust) {
     model_tex_coord(0.75f, 0.5f);
     model_normal(0, 0, 1);
     model_vertex(0, 0, 0.5f * r);
-    for (int a = 0; a <= 360; a += 30) {
+    for (int a = 0; a <= 360; a += step) {
         const float s = sin_deg(a), c = cos_deg(a);
         model_tex_coord(0.25f * s + 0.75f, 0.5f * c + 0.5f);
         model_normal(-0.707f * s, -0.707f * c, 0.707f);
@@ -381,32 +390,42 @@ std::array<ship_draw_plan_item, plan_capacity> plan;
 int make_plan(const ShipDesign& d) {
     int n = 0;
     for (int t = 0; t < capacity::tanks; ++t)
-        if (d.tank_fuel_type[t] != 0) plan[static_cast<std::size_t>(n++)] = {ITEM_TANK, t, 0, false};
+        if (d.tank_fuel_type[t] != 0) plan[static_cast<std::size_t>(n++)] = {ITEM_TANK, t, 0, false, false};
     for (int pass = 1; pass >= 0; --pass) {
         for (int i = 0; i < capacity::parts; ++i) {
             const int type = d.part_type[i];
             if (type == 0) continue;
             if (pass == 0 && type != PART_FULL_GIRDER && type != PART_BIODOME) continue;
-            plan[static_cast<std::size_t>(n++)] = {pass == 1 ? ITEM_PART_OUTER : ITEM_PART_INNER, i, 0,
-                                                   pass == 1 && type == PART_SPOKES};
+            // A wheel is opaque (its domes have no glass): it may stand among the static parts.
+            const bool wheel = pass == 1 && type == PART_SPOKES;
+            plan[static_cast<std::size_t>(n++)] = {pass == 1 ? ITEM_PART_OUTER : ITEM_PART_INNER, i, 0, wheel, wheel};
         }
     }
     for (int e = 0; e < capacity::engine_slots; ++e) {
         if (d.engine_type[e] == 0) continue;
         for (int k = 0; k < 3; ++k)
             if (d.engine_vector[e][k] != 0)
-                plan[static_cast<std::size_t>(n++)] = {ITEM_ENGINE, e, k, d.engine_type[e] == ENGINE_ORION};
+                // An Orion drive moves, and is opaque like every nozzle.
+                plan[static_cast<std::size_t>(n++)] = {ITEM_ENGINE, e, k, d.engine_type[e] == ENGINE_ORION,
+                                                       d.engine_type[e] == ENGINE_ORION};
     }
     return n;
 }
 
 }  // namespace
 
-float ship_draw_radius(int slot) {
+namespace {
+
+// Radius about the ship's origin that holds what is drawn of it. For culling it is generous and
+// holds the flames too; for the level of detail it holds the model's own geometry, just.
+float ship_radius(int slot, bool with_flames) {
     if (slot < 0 || slot >= capacity::ships) return 0;
     const ShipDesign& d = ship_designs[slot];
     const ShipState& ship = ships[slot];
     auto length = [](const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+    // A dome's trees are 14 m cards whatever its size.
+    constexpr float tree_height = 14;
+    const float slack = with_flames ? 1.5f : 1.0f;
     float r = 0;
     for (int t = 0; t < capacity::tanks; ++t)
         if (d.tank_fuel_type[t] != 0)
@@ -414,21 +433,24 @@ float ship_draw_radius(int slot) {
     for (int i = 0; i < capacity::parts; ++i) {
         if (d.part_type[i] == 0) continue;
         const float* z = d.part_size[i];
+        // Every size field of the part together: more than any part reaches.
         float extent = std::fabs(z[0]) + std::fabs(z[1]) + std::fabs(z[2]) + std::fabs(d.part_semi_length[i]) +
                        std::fabs(d.part_separation[i]) + std::fabs(d.part_radius[i]) + std::fabs(d.part_sphere_radius[i]);
         // A wheel reaches its domes beyond the rim, and its hub is four separations wide.
         if (d.part_type[i] == PART_SPOKES)
             extent = 2 * std::fabs(d.part_semi_length[i]) + 3.5f * std::fabs(d.part_sphere_radius[i]) +
                      8 * std::fabs(d.part_separation[i]) + 2 * std::fabs(d.part_radius[i]);
-        r = std::max(r, length(d.part_loc[i]) + 1.5f * extent);
+        if (d.part_type[i] == PART_SPOKES || d.part_type[i] == PART_BIODOME) extent += tree_height;
+        r = std::max(r, length(d.part_loc[i]) + slack * extent);
     }
     for (int e = 0; e < capacity::engine_slots; ++e) {
         if (d.engine_type[e] == 0) continue;
         const float thrust = d.engine_thrust[e];
         const float nozzle = nozzle_radius(thrust);
         float reach = 3 * nozzle;
-        if (d.engine_type[e] == ENGINE_ORION) reach = 420;
-        else if (thrust > 0)
+        // An Orion drive's pusher plate (60 m wide, 20 m deep) swings out to 254 m.
+        if (d.engine_type[e] == ENGINE_ORION) reach = with_flames ? 420 : 340;
+        else if (with_flames && thrust > 0)
             for (int k = 0; k < 3; ++k) {
                 const float f = std::min(std::fabs(ship.thruster_force[e][k]) / thrust, 1.0e3f);
                 if (std::isfinite(f)) reach = std::max(reach, 2 * nozzle + 10.5f * nozzle * f + nozzle);
@@ -438,12 +460,18 @@ float ship_draw_radius(int slot) {
     return std::isfinite(r) ? r : 1e30f;
 }
 
+}  // namespace
+
+float ship_draw_radius(int slot) { return ship_radius(slot, true); }
+
+float ship_model_radius(int slot) { return ship_radius(slot, false); }
+
 void draw_ship(int slot) {
     if (slot < 0 || slot >= capacity::ships) return;
     const ShipDesign& d = ship_designs[slot];
     opaque_state();
     const int n = make_plan(d);
-    model_detail_pixels_per_metre = detail_bound[std::clamp(ship_detail_level, 0, 2)];
+    model_detail_pixels_per_metre = detail_bound[std::clamp(ship_detail_level, 0, ship_detail_levels - 1)];
     if (render_cache_enabled) {
         draw_ship_cached(slot, ship_detail_level, plan.data(), n, draw_item);
     } else {

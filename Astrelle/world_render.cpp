@@ -9,6 +9,7 @@
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
+#include "Astrelle/half_res_effects.h"
 #include "Astrelle/hud.h"
 #include "Astrelle/init_resources.h"
 #include "Astrelle/init_ships.h"
@@ -19,6 +20,7 @@
 #include "Astrelle/still_screens.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/ship_model.h"
+#include "Astrelle/tail_impostor.h"
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/Graph/hl_graph.h"
@@ -121,6 +123,17 @@ void draw_bodies() {
     }
 }
 
+// Segments first..end-1 of the tail of comet `object`, in world axes at the current model-view.
+void draw_tail_of(int object, int first, int end) {
+    const WorldObject& o = world_objects[object];
+    glPushMatrix();
+    glTranslatef(o.pos[0], o.pos[1], o.pos[2]);
+    glRotatef(-sun_angles[0], 0, 1, 0);
+    glRotatef(sun_angles[1], 1, 0, 0);
+    draw_comet_tail(o.radius, first, end);
+    glPopMatrix();
+}
+
 void draw_comet_tails() {
     const int count = std::clamp(world_object_count, 0, capacity::world_objects);
     bool any = false;
@@ -135,12 +148,8 @@ void draw_comet_tails() {
         }
         // The tail streams up to 1,000 radii from the head, 100 radii wide.
         if (!sphere_visible(o.pos, 1010 * o.radius)) continue;
-        glPushMatrix();
-        glTranslatef(o.pos[0], o.pos[1], o.pos[2]);
-        glRotatef(-sun_angles[0], 0, 1, 0);
-        glRotatef(sun_angles[1], 1, 0, 0);
-        draw_comet_tail(o.radius);
-        glPopMatrix();
+        if (render_cache_enabled && draw_tail_from_image(i, draw_tail_of)) continue;
+        draw_tail_of(i, 0, comet_tail_segments);
     }
     if (any) glEnable(GL_CULL_FACE);
 }
@@ -181,8 +190,11 @@ void draw_ships_in_scene() {
         const ShipState& s = ships[i];
         if (!s.present) continue;
         const float p[3] = {static_cast<float>(s.pos[0]), static_cast<float>(s.pos[1]), static_cast<float>(s.pos[2])};
-        if (!sphere_visible(p, ship_draw_radius(i))) continue;
-        ship_detail_level = render_cache_enabled ? ship_detail_level_for(projected_radius_pixels(p, 1)) : 0;
+        const float radius = ship_draw_radius(i);
+        if (!sphere_visible(p, radius)) continue;
+        // The level its nearest part allows: every outline within half a pixel there.
+        ship_detail_level =
+            render_cache_enabled ? ship_detail_level_for(nearest_pixels_per_metre(p, ship_model_radius(i))) : 0;
         glPushMatrix();
         place_object(p, s.euler[EU_PITCH], s.euler[EU_HEADING], s.euler[EU_ROLL]);
         draw_ship(i);
@@ -251,36 +263,39 @@ void effect_quarter(int kind, float& s0, float& t0, float& s1, float& t1) {
     }
 }
 
-void draw_effects() {
-    for (int i = 0; i < capacity::effects; ++i) {
-        const VisualEffect& fx = effects[i];
-        if (fx.kind <= 0 || fx.kind >= effect_kind_count) continue;
-        const float life = effect_lifetime[fx.kind];
-        const float size = effect_size[fx.kind];
-        const int n = static_cast<int>(10 * life);
-        float s0, t0, s1, t1;
-        effect_quarter(fx.kind, s0, t0, s1, t1);
-        begin_facing(fx.pos);
-        glBegin(GL_QUADS);
-        for (int j = 0; j < n; ++j) {
-            const float t = (fx.age - puff_birth(j, n, life)) / 0.5f;
-            if (!(t >= 0 && t <= 1)) continue;
-            const float R = std::sqrt(t) * size;
-            const float phi = static_cast<float>(2 * pi) * random_table[static_cast<std::size_t>((i + j) % capacity::random_numbers)];
-            const float sp = R * std::sin(phi), cp = R * std::cos(phi);
-            OGL_apply_colour(49, 0.2f * (1 - t));
-            glTexCoord2f(s0, t0);
-            glVertex3f(sp, cp, 0);
-            glTexCoord2f(s0, t1);
-            glVertex3f(cp, -sp, 0);
-            glTexCoord2f(s1, t1);
-            glVertex3f(-sp, -cp, 0);
-            glTexCoord2f(s1, t0);
-            glVertex3f(-cp, sp, 0);
-        }
-        glEnd();
-        glPopMatrix();
+// Effect i of the ring: its puffs, in the torpedoes' state.
+void draw_effect(int i) {
+    const VisualEffect& fx = effects[i];
+    if (fx.kind <= 0 || fx.kind >= effect_kind_count) return;
+    const float life = effect_lifetime[fx.kind];
+    const float size = effect_size[fx.kind];
+    const int n = static_cast<int>(10 * life);
+    float s0, t0, s1, t1;
+    effect_quarter(fx.kind, s0, t0, s1, t1);
+    begin_facing(fx.pos);
+    glBegin(GL_QUADS);
+    for (int j = 0; j < n; ++j) {
+        const float t = (fx.age - puff_birth(j, n, life)) / 0.5f;
+        if (!(t >= 0 && t <= 1)) continue;
+        const float R = std::sqrt(t) * size;
+        const float phi = static_cast<float>(2 * pi) * random_table[static_cast<std::size_t>((i + j) % capacity::random_numbers)];
+        const float sp = R * std::sin(phi), cp = R * std::cos(phi);
+        OGL_apply_colour(49, 0.2f * (1 - t));
+        glTexCoord2f(s0, t0);
+        glVertex3f(sp, cp, 0);
+        glTexCoord2f(s0, t1);
+        glVertex3f(cp, -sp, 0);
+        glTexCoord2f(s1, t1);
+        glVertex3f(-sp, -cp, 0);
+        glTexCoord2f(s1, t0);
+        glVertex3f(-cp, sp, 0);
     }
+    glEnd();
+    glPopMatrix();
+}
+
+void draw_effects() {
+    for (int i = 0; i < capacity::effects; ++i) draw_effect(i);
 }
 
 void draw_cockpit_pass() {
@@ -335,7 +350,7 @@ float puff_birth(int j, int n, float life) {
     return static_cast<float>(j) * (life - 0.5f) / static_cast<float>(n - 1);
 }
 
-void draw_comet_tail(float r) {
+void draw_comet_tail(float r, int first_segment, int end_segment) {
     const float L = 1000 * r;
     if (!(L > 0) || !std::isfinite(L)) return;
     const double phase_turns = sim_time * 500 / L;
@@ -353,7 +368,8 @@ void draw_comet_tail(float r) {
         return a * a;
     };
     int segment = 0;
-    for (float u = 0; u < 1; u += step, ++segment) {
+    for (float u = 0; u < 1 && segment < end_segment; u += step, ++segment) {
+        if (segment < first_segment) continue;
         const float u1 = u + step;
         const float a0 = ring_alpha(u);
         const float a1 = ring_alpha(u1);
@@ -467,6 +483,9 @@ void draw_world() {
     glGetFloatv(GL_MODELVIEW_MATRIX, scene_matrix);
     capture_view_volume();
     set_light();
+    // The off-screen images first, while the renderer has little queued.
+    if (render_cache_enabled) prepare_tail_images(scene_matrix, draw_tail_of);
+    if (render_cache_enabled) prepare_half_res_effects(scene_matrix, draw_effect);
 
     draw_bodies();
     draw_comet_tails();
@@ -477,7 +496,7 @@ void draw_world() {
     draw_ships_in_scene();
     draw_lasers();
     draw_torpedoes();
-    draw_effects();
+    if (!(render_cache_enabled && lay_over_half_res_effects(scene_matrix))) draw_effects();
     glFlush();  // the same for the ships and effects, while the displays are sent
 
     clear_view_volume();

@@ -30,5 +30,7 @@ void draw_billboard_quad(float hx, float hy, float hz, float s0, float t0, float
 float torpedo_half_size(float distance);
 // Birth time of puff j of n for an effect of life T.
 float puff_birth(int j, int n, float life);
-// Draws the comet tail of a comet of radius r in the tail's own frame.
-void draw_comet_tail(float r);
+// Draws the comet tail of a comet of radius r in the tail's own frame: its segments (rings
+// 0.025 of its length apart, from the head) first_segment to end_segment - 1.
+inline constexpr int comet_tail_segments = 41;  // enough: the loop ends once a segment starts at 1
+void draw_comet_tail(float r, int first_segment = 0, int end_segment = comet_tail_segments);

@@ -1,10 +1,14 @@
 // Flight-view frame timing: one run under X (xvfb-run -a -s "-screen 0 1280x1024x24") at 1024 x 768.
 // Times an empty frame (clear and swap), then each scene on the cached and culled path ("new") and
 // on the plain immediate path ("old") side by side: the default region in views 900 and 909 (and the
-// head-up display of view 900 alone), nine ships of the three shipped designs among 2,000 rocks,
-// and a heavy scene (nine ships of 500 parts, 10,000 objects, every torpedo in flight). For each: wall time, ratio to the empty frame, frames per
-// second, vertices sent, and processor time of the drawing thread and of all threads. Also counts
-// the heap allocations of idle flight frames (there should be none) and reports resident memory.
+// head-up display of view 900 alone), the default region in view 900 with the ship flying, nine
+// ships of the three shipped designs among 2,000 rocks, and a heavy scene (nine ships of 500 parts,
+// 10,000 objects, every torpedo in flight, a hundred explosions). For each: wall time, ratio to the
+// empty frame, frames per second, vertices sent, processor time of the drawing thread and of all
+// threads, the largest and mean difference of the new path's picture from the old one's, and how
+// often the comet tail was drawn afresh or into its image. Also counts the heap allocations of
+// idle flight frames (there should be none) and reports resident memory. Nothing here paces the
+// frames: the tool swaps the buffers itself.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -24,11 +28,13 @@
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
+#include "Astrelle/half_res_effects.h"
 #include "Astrelle/hud.h"
 #include "Astrelle/init.h"
 #include "Astrelle/init_resources.h"
 #include "Astrelle/render_cache.h"
 #include "Astrelle/ship_design.h"
+#include "Astrelle/tail_impostor.h"
 #include "Astrelle/world_render.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/Files/io_utils.h"
@@ -37,6 +43,7 @@
 #include "Common/GenC/hl_mnw_language.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph.h"
+#include "Common/Graph/hl_graph_offscreen.h"
 #include "tests/support/large_design.h"
 
 namespace {
@@ -142,44 +149,6 @@ void load_default_flight() {
     restart_flight();
 }
 
-// Nine ships of 500 parts of every kind, 10,000 objects, every torpedo in flight.
-void load_heavy_scene() {
-    repeatable_scatter();
-    asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1;
-    clear_world();
-    while (world_free_slots() > 2) {
-        const float r = static_cast<float>(world_object_count);
-        build_asteroid(3, std::fmod(r * 37, 4000) - 2000, std::fmod(r * 53, 4000) - 2000, -std::fmod(r * 71, 6000),
-                       0, 0, 0, 20);
-    }
-    for (int s = 0; s < 9; ++s) {
-        make_large_design(ship_designs[s]);
-        ship_designs[s].weapon_type[0] = WEAPON_LASER;
-    }
-    ship_count = 9;
-    scatter_distance = 1500;
-    restart_flight();
-    for (int s = 0; s < 9; ++s) {
-        ShipState& ship = ships[s];
-        for (int e = 0; e < capacity::engine_slots; ++e) ship.thruster_force[e][2] = 5e5f;
-        ship.laser_on[0] = 1;
-        for (int k = 0; k < 3; ++k) {
-            ship.beam_start[0][k] = static_cast<float>(ship.pos[k]);
-            ship.beam_end[0][k] = static_cast<float>(ship.pos[k]) + 500;
-        }
-        for (int t = 0; t < capacity::torpedoes; ++t) {
-            ship.torp_state[t] = TORP_ARMED;
-            ship.torp_pos[t][0] = static_cast<float>(t * 20 - 1000);
-            ship.torp_pos[t][1] = static_cast<float>(s * 50 - 200);
-            ship.torp_pos[t][2] = -500;
-            ship.torp_life[t] = 1;
-        }
-    }
-    for (int i = 0; i < capacity::effects; ++i) add_effect(1 + i % 5, 0, 0, -1000, 0, 0, 0);
-    for (auto& fx : effects) fx.age = 0.3f;
-}
-
-
 // Vertices submitted to OpenGL during one call of `body`, from the pipeline-statistics query where
 // the driver has it (-1 otherwise).
 template <typename F>
@@ -245,9 +214,54 @@ struct path_figures {
     double ms = 0, main_cpu_ms = 0, all_cpu_ms = 0;
     long long vertices = 0;
 };
+// The new path's picture against the old one's, each channel in steps of 1/255.
+struct picture_difference {
+    int largest = 0;
+    double mean = 0;
+    double over_two = 0;  // share of pixels more than 2 steps off
+};
 struct scene_figures {
     path_figures now, old;  // the cached and culled path, the plain immediate path
+    picture_difference difference;
+    tail_impostor_counts tail;  // over the new path's timed frames
+    half_res_counts effects;
 };
+
+std::vector<unsigned char> read_frame() {
+    std::vector<unsigned char> px(1024 * 768 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+picture_difference compare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    picture_difference d;
+    long over = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i + 2 < a.size(); i += 3) {
+        int most = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int e = std::abs(a[i + c] - b[i + c]);
+            most = std::max(most, e);
+            sum += e;
+        }
+        d.largest = std::max(d.largest, most);
+        if (most > 2) ++over;
+    }
+    d.mean = sum / static_cast<double>(a.size());
+    d.over_two = static_cast<double>(over) / static_cast<double>(a.size() / 3);
+    return d;
+}
+
+// One frame on the chosen path for comparing pictures: the flames' flicker and the beams'
+// shimmer drawn from the same random numbers on both.
+std::vector<unsigned char> picture(bool new_path) {
+    render_cache_enabled = new_path;
+    std::srand(7);
+    draw_world();
+    glFinish();
+    return read_frame();
+}
 
 // The cameras ease towards their places a little each frame: start the orbit camera there, let
 // the others come to rest, then hold the time step at zero, so that a scene is seen from one place
@@ -259,19 +273,73 @@ void settle_camera() {
     time_step = 0;
 }
 
+// The path's timed frames: `step` moves the scene on before each frame (nothing for a still one).
+template <typename S>
+void time_path(gl_window& w, int frames, bool new_path, path_figures& p, S&& step) {
+    render_cache_enabled = new_path;
+    draw_world();  // the camera settles and the caches fill before anything is counted
+    p.vertices = vertices_of([] { draw_world(); });
+    p.ms = seconds_per_frame(w, frames, [&] {
+               step();
+               draw_world();
+           }) * 1e3;
+    p.main_cpu_ms = timed_main_cpu * 1e3;
+    p.all_cpu_ms = timed_all_cpu * 1e3;
+}
+
 scene_figures time_scene(gl_window& w, int frames, int view) {
     scene_figures f;
     view_mode = view;
     settle_camera();
+    reset_tail_impostors();  // the camera has come to rest: the first frame draws the image
+    f.difference = compare(picture(true), picture(false));
+    tail_impostor_stats = {};
+    half_res_stats = {};
+    time_path(w, frames, true, f.now, [] {});
+    f.tail = tail_impostor_stats;
+    f.effects = half_res_stats;
+    time_path(w, frames, false, f.old, [] {});
+    render_cache_enabled = true;
+    return f;
+}
+
+// The default region in view 900 with the ship flying straight on at `speed` (m/s) at 60 frames a
+// second of simulated time: the eye travels and the tail flows. Both paths fly the same course
+// from the same place.
+scene_figures time_flight(gl_window& w, int frames, float speed) {
+    scene_figures f;
+    view_mode = 900;
+    settle_camera();
+    const ShipState start = ships[0];
+    const double start_time = sim_time;
+    constexpr float dt = 1.0f / 60;
+    auto step = [&] {
+        // Straight ahead along the ship's nose.
+        const float* t = ships[0].attitude_trig;
+        const float forward[3] = {t[0] * t[3], t[2], -t[1] * t[3]};
+        for (int k = 0; k < 3; ++k) ships[0].pos[k] += static_cast<long double>(speed * dt * forward[k]);
+        sim_time += dt;
+    };
     for (int path = 0; path < 2; ++path) {
-        render_cache_enabled = path == 0;
-        path_figures& p = path == 0 ? f.now : f.old;
-        draw_world();  // the camera settles and the caches fill before anything is counted
-        p.vertices = vertices_of([] { draw_world(); });
-        p.ms = seconds_per_frame(w, frames, [] { draw_world(); }) * 1e3;
-        p.main_cpu_ms = timed_main_cpu * 1e3;
-        p.all_cpu_ms = timed_all_cpu * 1e3;
+        ships[0] = start;
+        sim_time = start_time;
+        reset_tail_impostors();
+        tail_impostor_stats = {};
+        time_path(w, frames, path == 0, path == 0 ? f.now : f.old, step);
+        if (path == 0) f.tail = tail_impostor_stats;
     }
+    // The pictures of one place on the course, the new path's from the images it holds there.
+    ships[0] = start;
+    sim_time = start_time;
+    reset_tail_impostors();
+    render_cache_enabled = true;
+    for (int i = 0; i < 3; ++i) {
+        step();
+        draw_world();
+    }
+    f.difference = compare(picture(true), picture(false));
+    ships[0] = start;
+    sim_time = start_time;
     render_cache_enabled = true;
     return f;
 }
@@ -286,6 +354,16 @@ void report(const char* name, const scene_figures& f, double empty_ms) {
     }
     std::printf("    old / new: wall %.2f, drawing thread %.2f, all threads %.2f\n", f.old.ms / f.now.ms,
                 f.old.main_cpu_ms / f.now.main_cpu_ms, f.old.all_cpu_ms / f.now.all_cpu_ms);
+    std::printf("    picture, new against old: largest difference %d/255, mean %.3f/255, %.3f %% of pixels more "
+                "than 2/255 off\n", f.difference.largest, f.difference.mean, 100 * f.difference.over_two);
+    const long tails = f.tail.built + f.tail.reused + f.tail.direct;
+    if (tails > 0)
+        std::printf("    comet tail over the timed frames: drawn into its image %ld, laid over from it %ld, drawn afresh "
+                    "%ld (redrawn in %.0f %% of them)\n", f.tail.built, f.tail.reused, f.tail.direct,
+                    100.0 * static_cast<double>(f.tail.built + f.tail.direct) / static_cast<double>(tails));
+    const long fx = f.effects.buffered + f.effects.direct;
+    if (fx > 0 && f.effects.buffered > 0)
+        std::printf("    explosions at half resolution in %ld of %ld frames\n", f.effects.buffered, fx);
 }
 
 int profile_scene(gl_window& w, int frames, const std::string& scene, bool old_path, const std::string& picture_file) {
@@ -299,7 +377,7 @@ int profile_scene(gl_window& w, int frames, const std::string& scene, bool old_p
         view = scene == "fleet-909" ? 909 : 900;
     } else if (scene == "heavy") {
         load_authored_fleet();  // as in the full run, which loads the fleet first
-        load_heavy_scene();
+        make_heavy_scene();
         orbit_distance = 3000;
         view = 909;
     } else {
@@ -384,13 +462,14 @@ int main(int argc, char** argv) {
     }) * 1e3;
     const scene_figures d900 = time_scene(w, frames, 900);
     const scene_figures d909 = time_scene(w, frames, 909);
+    const scene_figures flying = time_flight(w, frames, 100);
 
     load_authored_fleet();
     orbit_distance = 1500;
     const scene_figures fleet = time_scene(w, frames, 909);
     const scene_figures fleet900 = time_scene(w, frames, 900);
 
-    load_heavy_scene();
+    make_heavy_scene();
     orbit_distance = 3000;
     const scene_figures heavy = time_scene(w, std::max(3, frames / 10), 909);
 
@@ -399,12 +478,16 @@ int main(int argc, char** argv) {
     report("default region, view 900", d900, empty);
     std::printf("  head-up display alone          %9.3f ms  adds %.3f ms to a view-900 frame\n", hud, hud - empty);
     report("default region, view 909", d909, empty);
+    report("default region, view 900, flying at 100 m/s", flying, empty);
     report("nine shipped ships, 2,000 rocks, 909", fleet, empty);
     report("nine shipped ships, 2,000 rocks, 900", fleet900, empty);
     report("heavy scene, view 909", heavy, empty);
     std::printf("  idle flight frame allocations: %ld (view 900, %.3f ms)\n", alloc900, v900 * 1e3);
     std::printf("  resident memory: %ld KiB after start-up (tables, language files, textures, stars), %ld KiB after "
                 "every scene\n", rss_start, resident_kib());
+    std::printf("  off-screen images: %s, %ld KiB of them held\n",
+                OGL_offscreen_available() ? "framebuffer objects" : "none (everything drawn afresh)",
+                OGL_offscreen_bytes() / 1024);
     glXMakeCurrent(w.display, None, nullptr);
     glXDestroyContext(w.display, w.context);
     XDestroyWindow(w.display, w.window);

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "Astrelle/app_state.h"
@@ -150,6 +152,72 @@ TEST(EndToEndFlight, ALargeDesignFliesAndIsDrawn) {
 
     program.signal(SIGTERM);
     const auto status = program.wait_exit(60);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status)) << program.output();
+}
+
+// The default region's comet tail, which the program draws once into an image and lays over
+// the frames after: it shows where it lies at rest, holds still while paused, and stays in place
+// while the ship flies on (the image drawn again, or the tail afresh, as the eye moves).
+TEST(EndToEndFlight, TheCometTailStaysInPlaceAsTheShipFliesOn) {
+    XServer server;
+    if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
+    RunFolder folder{ASTRELLE_RES_ROOT};
+    Program program{server, folder, ASTRELLE_BINARY};
+    ASSERT_TRUE(program.start_past_notice()) << program.output();
+    e2e::pause_ms(500);
+    program.key(XK_Tab);  // the key help off
+    // The tail streams down the right of the forward view, past the asteroid field.
+    int x0, y0, x1, y1;
+    program.panel_to_screen(640, 600, x0, y0);
+    program.panel_to_screen(1024, 0, x1, y1);
+    auto is_tail = [](const unsigned char* p) { return p[2] > 30 && p[2] > p[0] + 8; };  // the tail's blue
+    auto tail_pixels = [&](const e2e::Screenshot& s) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += is_tail(s.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    std::optional<e2e::Screenshot> rest;
+    int at_rest = 0;
+    ASSERT_TRUE(e2e::wait_until(
+        [&] {
+            rest = program.screenshot(folder.path() / "tail_rest.ppm");
+            at_rest = rest ? tail_pixels(*rest) : 0;
+            return at_rest > (x1 - x0) * (y1 - y0) / 10;
+        },
+        20, 0.5))
+        << "no comet tail: " << at_rest << " blue pixels" << program.output();
+
+    program.key(XK_p);  // pause: the view stands still, frame after frame from the same image
+    e2e::pause_ms(500);
+    const auto paused = program.screenshot(folder.path() / "tail_paused.ppm");
+    e2e::pause_ms(300);
+    const auto paused_later = program.screenshot(folder.path() / "tail_paused_later.ppm");
+    ASSERT_TRUE(paused && paused_later);
+    // The tail's pixels stay as they were (the head-up display's shimmering marks cross it).
+    int tail_changed = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* a = paused->pixel(x, y);
+            const unsigned char* b = paused_later->pixel(x, y);
+            if (is_tail(a) && is_tail(b) && (a[0] != b[0] || a[1] != b[1] || a[2] != b[2])) ++tail_changed;
+        }
+    EXPECT_LE(tail_changed, (x1 - x0) * (y1 - y0) / 1000);
+    program.key(XK_p);
+
+    program.key(XK_3);  // a third of the throttle: the eye travels
+    for (int i = 0; i < 4; ++i) {
+        e2e::pause_ms(700);
+        const auto flying = program.screenshot(folder.path() / ("tail_flying_" + std::to_string(i) + ".ppm"));
+        ASSERT_TRUE(flying.has_value());
+        const int now = tail_pixels(*flying);
+        EXPECT_GT(now, at_rest * 7 / 10) << "frame " << i;
+        EXPECT_LT(now, at_rest * 13 / 10) << "frame " << i;
+    }
+    ASSERT_TRUE(program.running()) << program.output();
+    program.signal(SIGTERM);
+    const auto status = program.wait_exit(30);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status)) << program.output();
 }

@@ -378,6 +378,96 @@ TEST_F(ModelBatchTest, AnOrderFreeSectionDrawnABatchAtATimeAtSeveralPlacesLooksT
     const auto by_batch = picture();
     EXPECT_GT(ink(whole), 1000);
     EXPECT_EQ(differing(whole, by_batch), 0);
+
+    // Each batch at the six places in one draw, the triangles placed on the processor.
+    model_section kept;
+    begin_frame();
+    model_record_start();
+    dome();
+    model_record_compile(kept, true);
+    ASSERT_FALSE(kept.batches.front().corners.empty());
+    std::array<model_placement, 6> places;
+    for (int k = 0; k < 6; ++k) {
+        model_placement& p = places[static_cast<std::size_t>(k)];
+        p.rotate(static_cast<float>(k) * 60 + 10, 0, 0, 1);
+        p.translate(0, 2.5f, 0);
+        p.rotate(25, 1, 0, 0);
+    }
+    begin_frame();
+    glTranslatef(0, 0, -9);
+    for (std::size_t b = 0; b < kept.batches.size(); ++b) model_section_draw_batch_placed(kept, b, places.data(), 6);
+    model_section_end(kept);
+    EXPECT_LE(differing(whole, picture()), 40) << "an edge pixel may fall the other way, nothing more";
+    model_section_release(kept);
+    model_section_release(section);
+}
+
+// A turning part among static ones: it is marked in the recording and drawn live where it
+// belongs, so that the static batches on both sides of it can be gathered.
+TEST_F(ModelBatchTest, MarkedPartsAreDrawnWhereTheyBelong) {
+    // The live parts: opaque flat quads at three places, each setting its own texture.
+    auto live = [](int k) {
+        model_bind_tex(k == 1 ? tex_b : tex_a);
+        model_push();
+        model_translate(-3 + 3.0f * static_cast<float>(k), -2.5f, -9);
+        model_rotate(30, 0, 1, 0);
+        flat_quads();
+        model_pop();
+    };
+    // Opaque A, a live part, opaque B, a live part, a blended pane, a live part, opaque A.
+    auto scene = [&](const std::function<void(int)>& moving) {
+        opaque();
+        model_bind_tex(tex_a);
+        model_push();
+        model_translate(-2.5f, 1, -12);
+        ring_strip(1, 1.5f);
+        model_pop();
+        moving(0);
+        model_bind_tex(tex_b);
+        model_push();
+        model_translate(2.5f, 1, -11);
+        polygon_cap(1.2f);
+        model_pop();
+        moving(1);
+        blended();
+        model_bind_tex(tex_b);
+        model_push();
+        model_translate(0, 0, -8);
+        two_sided_strip();
+        model_pop();
+        opaque();
+        moving(2);
+        model_bind_tex(tex_a);
+        model_push();
+        model_translate(0, 2.5f, -13);
+        triangles();
+        model_pop();
+    };
+    const auto direct = immediate([&] { scene(live); });
+    model_section section;
+    begin_frame();
+    model_record_start();
+    scene([](int) { model_record_mark(); });
+    model_record_compile(section);
+    ASSERT_TRUE(section.built);
+    // Opaque A and B gathered, the pane, opaque A; the first two parts after the first stretch,
+    // the third after the last.
+    ASSERT_EQ(section.batches.size(), 4u);
+    ASSERT_EQ(section.marks.size(), 3u);
+    EXPECT_EQ(section.marks[0].after, 2);
+    EXPECT_EQ(section.marks[1].after, 2);
+    EXPECT_EQ(section.marks[2].after, 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first draw" : "replay");
+        begin_frame();
+        std::vector<int> drawn;
+        model_section_draw_marked(section, [&](int k) {
+            drawn.push_back(k);
+            live(k);
+        });
+        EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2}));
+        EXPECT_LE(differing(direct, picture()), 40);
+    }
     model_section_release(section);
 }
 

@@ -186,12 +186,39 @@ TEST_F(RenderCacheTest, CullingKeepsWhatShowsAndDropsWhatCannot) {
     EXPECT_TRUE(sphere_visible(behind, 10)) << "without a view volume nothing is culled";
 }
 
+// A circle of radius r pixels drawn with chords of angle A lies r (1 - cos A/2) inside: the
+// coarsest step whose chords stay within half a pixel, and all twelve segments at full detail.
+TEST(ShipDetailLevel, CircleStepsKeepTheOutlineWithinHalfAPixel) {
+    struct step_case {
+        float pixels_per_metre, radius;
+        int step;
+    };
+    const step_case cases[] = {
+        {INFINITY, 0.01f, 30}, {1, 0.9f, 120}, {1, 1.0f, 120}, {1, 1.5f, 90}, {1, 3, 60},
+        {0.5f, 6, 60},         {1, 6, 45},     {1, 10, 30},    {0.25f, 2, 120}, {0.25f, 40, 30},
+        {1, -3, 60},  // a radius is a size
+    };
+    const float held = model_detail_pixels_per_metre;
+    for (const step_case& c : cases) {
+        model_detail_pixels_per_metre = c.pixels_per_metre;
+        const int step = circle_step(c.radius);
+        EXPECT_EQ(step, c.step) << c.radius << " m at " << c.pixels_per_metre << " px/m";
+        EXPECT_EQ(360 % step, 0);
+        if (std::isfinite(c.pixels_per_metre)) {
+            const float px = std::fabs(c.radius) * c.pixels_per_metre;
+            EXPECT_LE(px * (1 - std::cos(0.5f * static_cast<float>(step) * 3.14159265f / 180)), 0.5f);
+        }
+    }
+    model_detail_pixels_per_metre = held;
+}
+
 TEST(ShipDetailLevel, FollowsPixelsPerMetre) {
     struct level_case {
         float pixels_per_metre;
         int level;
     };
-    const level_case cases[] = {{5, 0}, {1, 0}, {0.99f, 1}, {0.25f, 1}, {0.2f, 2}, {0, 2}, {NAN, 0}, {INFINITY, 0}};
+    const level_case cases[] = {{5, 0},     {1, 0},    {0.99f, 1}, {0.5f, 1}, {0.49f, 2}, {0.25f, 2},
+                                {0.2f, 3},  {0, 3},    {NAN, 0},   {INFINITY, 0}};
     for (const level_case& c : cases) EXPECT_EQ(ship_detail_level_for(c.pixels_per_metre), c.level) << c.pixels_per_metre;
 }
 

@@ -246,6 +246,48 @@ TEST_F(ShipModelTest, VertexCountsPerPrimitive) {
     }
 }
 
+// Far off, with fewer segments, the solids stay closed (every ring of a taper cylinder has the
+// same corners, so sections, caps and middle meet) and outside out.
+TEST_F(ShipModelTest, CoarserCirclesKeepTheSolidsClosedAndOutsideOut) {
+    const float held = model_detail_pixels_per_metre;
+    model_detail_pixels_per_metre = 0.5f;  // a 2 m circle is a pixel across: drawn as a triangle
+    expect_outside_faces_front([] { draw_cylinder(5, 2, 1, 400, 400, 400); }, 20, "cylinder");
+    expect_outside_faces_front([] { draw_taper_cylinder(5, 2, 0.6f, 0.5f, 0, 400, 400, 400, 400); }, 20, "taper");
+    expect_outside_faces_front(
+        [] {
+            draw_semi_sphere(2, 400);
+            glRotatef(180, 0, -1, 0);
+            draw_semi_sphere(2, 400);
+        },
+        20, "dome pair");
+    struct count_case {
+        const char* name;
+        std::function<void()> draw;
+        std::size_t vertices;
+    };
+    const count_case cases[] = {
+        {"cylinder", [] { draw_cylinder(5, 2, 1, 400, 400, 400); }, 6},
+        {"taper cylinder", [] { draw_taper_cylinder(5, 2, 0.6f, 0.5f, 0, 400, 400, 400, 400); }, 12},
+        // The top ring and the rim, 3 corners each, and the flat top's centre.
+        {"semi sphere", [] { draw_semi_sphere(2, 400); }, 7},
+    };
+    for (const auto& c : cases) {
+        const auto r = capture(c.draw, 50, false);
+        EXPECT_EQ(unique_vertices(r), c.vertices) << c.name;
+    }
+    model_detail_pixels_per_metre = held;
+}
+
+// What is skipped off screen: a dome's 14 m trees stand far above a small dome.
+TEST_F(ShipModelTest, ADomesTreesLieWithinTheShipsRadius) {
+    ShipDesign& d = ship_designs[0];
+    d.part_type[0] = PART_BIODOME;
+    d.part_radius[0] = 2;
+    EXPECT_GE(ship_draw_radius(0), 14 + 2);
+    EXPECT_GE(ship_model_radius(0), 14 + 2);
+    EXPECT_LE(ship_model_radius(0), ship_draw_radius(0));
+}
+
 // The 1,000 intervals are a performance guard: a longer girder keeps 1,001 frames.
 TEST_F(ShipModelTest, GirderFrameCountIsCappedAtAThousandIntervals) {
     struct count_case {

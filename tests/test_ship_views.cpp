@@ -30,6 +30,7 @@
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph.h"
 #include "Common/Graph/hl_graph_state.h"
+#include "support/large_design.h"
 #include "support/resource_gl_test.h"
 
 namespace {
@@ -257,6 +258,122 @@ TEST_F(ShipViewTest, HornetWingsSpreadWideSeenFromAbove) {
     EXPECT_GT(ink_span(front, true), 3 * ink_span(front, false)) << "flat wings, seen edge-on from ahead";
 }
 
+// A far ship drawn with fewer segments: from every side its outline stays within half a pixel of
+// the full model's, so a pixel that changes between the two lies on the full model's outline.
+// (Removing segments without that care, a 12-sided drum as 4 sides say, breaks it.)
+class FarShipOutlines : public ShipViewTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Ship 0 from `v` at the distance where its nearest part shows at `pixels_per_metre`, at a
+    // level of detail: the picture's ink (lit pixels).
+    std::vector<bool> outline(const View& v, float pixels_per_metre, int level) {
+        gl().reset_frame(0, 0, 0);
+        glViewport(0, 0, W, H);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const float focal = 0.5f * H / std::tan(22.5f * pi / 180);  // pixels per unit of tangent
+        const float R = ship_model_radius(0);
+        const float D = focal / pixels_per_metre + R;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const float near = 0.25f * D, t = near * std::tan(22.5f * pi / 180);
+        glFrustum(-t * W / H, t * W / H, -t, t, near, 4 * D);
+        const float fog_colour[4] = {0, 0, 0, 1};  // as the flight scene sets it: far beyond any ship
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogfv(GL_FOG_COLOR, fog_colour);
+        glFogf(GL_FOG_START, 1.0e6f);
+        glFogf(GL_FOG_END, 9.0e6f);
+        look_from(v, D);
+        ship_detail_level = level;
+        std::srand(1);
+        draw_ship(0);
+        ship_detail_level = 0;
+        glFinish();
+        const auto rgb = gl().read_rgb(0, 0, W, H);
+        std::vector<bool> lit(static_cast<std::size_t>(W * H));
+        for (std::size_t i = 0; i < lit.size(); ++i)
+            lit[i] = rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2] > 0;
+        return lit;
+    }
+};
+
+TEST_P(FarShipOutlines, StayWithinHalfAPixelOfTheFullModel) {
+    const std::string file = GetParam();
+    if (file == "every circle") {
+        // One of each round part, apart, each turned off the axes: what they lose is all that
+        // changes.
+        ShipDesign& d = ship_designs[0];
+        std::memset(&d, 0, sizeof d);
+        const int kinds[] = {PART_PLAIN_CYLINDER, PART_TAPER_CYLINDER, PART_SEMI_SPHERE, PART_BRIDGE, PART_FULL_GIRDER};
+        for (int i = 0; i < 5; ++i) {
+            d.part_type[i] = kinds[i];
+            d.part_loc[i][0] = static_cast<float>(i % 3) * 60 - 60;
+            d.part_loc[i][1] = static_cast<float>(i / 3) * 60 - 30;
+            d.part_heading[i] = 20.0f + 15 * static_cast<float>(i);
+            d.part_pitch[i] = 35;
+            d.part_semi_length[i] = 18;
+            d.part_radius[i] = 12;
+            d.part_separation[i] = 9;
+            d.part_lon_taper[i] = 0.7f;
+            d.part_lat_taper[i] = 0.5f;
+            d.part_endcap[i] = 1;
+            d.part_tunnel[i] = 1;
+        }
+        d.tank_fuel_type[0] = 1;
+        d.tank_length[0] = 24;
+        d.tank_radius[0] = 9;
+        d.tank_loc[0][0] = 60;
+        d.tank_loc[0][1] = 36;
+        d.engine_type[0] = 1;
+        d.engine_thrust[0] = 4e8f;  // a nozzle 8 m across
+        d.engine_vector[0][2] = -1;
+        d.engine_loc[0][2] = 60;
+        ship_count = 1;
+        restart_flight();
+    } else if (file == "500 parts") {
+        // Its domes large enough to keep their trees and ribs at every level (a small dome far
+        // off shows only its floor and glass, whatever its circles): what changes is the circles.
+        make_large_design(ship_designs[0]);
+        for (int i = 0; i < capacity::parts; ++i) {
+            ship_designs[0].part_sphere_radius[i] = 30;
+            if (ship_designs[0].part_type[i] == PART_BIODOME) ship_designs[0].part_radius[i] = 30;
+        }
+        ship_count = 1;
+        restart_flight();
+    } else {
+        load_and_throttle(file, 0);
+    }
+    const float bounds[] = {1.0f, 0.5f, 0.25f};  // the upper bounds of levels 1, 2 and 3
+    for (int level = 1; level <= 3; ++level) {
+        for (const View& v : views) {
+            SCOPED_TRACE(std::string(v.name) + ", level " + std::to_string(level));
+            const float ppm = bounds[level - 1];
+            const auto full = outline(v, ppm, 0);
+            const auto coarse = outline(v, ppm, level);
+            int off_outline = 0, changed = 0, inked = 0;
+            for (int y = 1; y < H - 1; ++y)
+                for (int x = 1; x < W - 1; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y * W + x);
+                    inked += full[i] ? 1 : 0;
+                    if (full[i] == coarse[i]) continue;
+                    ++changed;
+                    bool on_outline = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            on_outline = on_outline || full[static_cast<std::size_t>((y + dy) * W + x + dx)] != full[i];
+                    off_outline += on_outline ? 0 : 1;
+                }
+            if (level == 1) {
+                EXPECT_GT(inked, 0) << "the ship shows";
+            }
+            // Inside the ship a part's outline is no edge of the ink: where a part of it shrinks
+            // by its half pixel, a pixel behind may open up. A few, no more.
+            EXPECT_LE(off_outline, inked / 500) << changed << " of " << inked << " pixels changed";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ships, AuthoredShipViews, ::testing::Values("hornet.spa", "agamemnon.spa", "default.spa"));
+INSTANTIATE_TEST_SUITE_P(Ships, FarShipOutlines,
+                         ::testing::Values("hornet.spa", "agamemnon.spa", "default.spa", "500 parts", "every circle"));
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_bitmap.h"
+#include "Common/Graph/hl_graph_offscreen.h"
 #include "Common/Graph/hl_graph_colour.h"
 #include "Common/Graph/hl_graph_state.h"
 #include "Common/Graph/hl_graph_text.h"
@@ -123,6 +124,9 @@ void report_gl_capabilities() {
     max_texture_size = caps.texture_size;
     write_gl_report(error_log, caps);
     error_log.flush();
+    // Off-screen images (framebuffer objects) let the flight view reuse what it drew; without
+    // them it draws everything afresh.
+    OGL_probe_offscreen();
 
     if (caps.renderer == "GENERIC")
         MACIBM_alert(0,

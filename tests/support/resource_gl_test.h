@@ -59,6 +59,11 @@ protected:
 // first frame and the key help behind.
 class FlightSceneTest : public ResourceGlTest {
 protected:
+    static void SetUpTestSuite() {
+        ResourceGlTest::SetUpTestSuite();
+        last_texture_option = -99;  // a new context holds no textures yet
+    }
+
     void SetUp() override {
         ResourceGlTest::SetUp();
         if (IsSkipped()) return;

@@ -1,0 +1,366 @@
+// Parts of the flight view drawn through off-screen images: the comet tail drawn once and laid
+// over later frames, and explosions drawn at half resolution. Each must look like drawing it
+// afresh at full resolution: the tail within 2/255 on all but 0.5 % of the pixels and never more
+// than 8/255 off; the explosions never more than 8/255 off and less than 1.5/255 on average. The
+// plain path stays the reference: the whole picture matches it on all but 0.5 % of the pixels.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Astrelle/app_state.h"
+#include "Astrelle/camera.h"
+#include "Astrelle/half_res_effects.h"
+#include "Astrelle/init.h"
+#include "Astrelle/init_ships.h"
+#include "Astrelle/init_world.h"
+#include "Astrelle/render_cache.h"
+#include "Astrelle/tail_impostor.h"
+#include "Astrelle/world_render.h"
+#include "Common/GenH/hl_string.h"
+#include "Common/Graph/hl_graph_offscreen.h"
+#include "Common/GenC/capacities.h"
+#include "support/large_design.h"
+#include "support/resource_gl_test.h"
+
+namespace {
+
+struct difference {
+    int largest = 0;
+    int at_x = 0, at_y = 0;  // where it is largest (window pixels, from the bottom left)
+    double mean = 0;      // per channel, in steps of 1/255
+    double over_two = 0;  // share of pixels more than 2 steps off in some channel
+};
+
+difference compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    difference d;
+    long over = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i + 2 < a.size(); i += 3) {
+        int most = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int e = std::abs(a[i + c] - b[i + c]);
+            most = std::max(most, e);
+            sum += e;
+        }
+        if (most > d.largest) {
+            d.largest = most;
+            d.at_x = static_cast<int>((i / 3) % 1024);
+            d.at_y = static_cast<int>((i / 3) / 1024);
+        }
+        over += most > 2 ? 1 : 0;
+    }
+    d.mean = sum / static_cast<double>(a.size());
+    d.over_two = static_cast<double>(over) / static_cast<double>(a.size() / 3);
+    return d;
+}
+
+std::ostream& operator<<(std::ostream& out, const difference& d) {
+    return out << "largest " << d.largest << "/255 (at " << d.at_x << ", " << d.at_y << "), mean " << d.mean << "/255, " << 100 * d.over_two
+               << " % over 2/255";
+}
+
+class ImageTest : public FlightSceneTest {
+protected:
+    void SetUp() override {
+        FlightSceneTest::SetUp();
+        if (IsSkipped()) return;
+        if (!OGL_offscreen_available()) GTEST_SKIP() << "the driver has no off-screen images";
+        render_cache_enabled = true;
+        tail_impostors_enabled = true;
+        half_res_effects_enabled = true;
+        view_offset = {0, 0, 0};
+        // Every test from the same start: no ship, effect, camera or cache left by another.
+        std::memset(ships, 0, sizeof ships);
+        for (VisualEffect& fx : effects) fx = VisualEffect{};
+        orbit_distance = 4;
+        orbit_angles = {0.785398f, 0.785398f};
+        view_zoom = {1, 1};
+        sim_time = 0;
+        reset_render_cache();
+        reset_tail_impostors();
+    }
+    void TearDown() override {
+        render_cache_enabled = true;
+        tail_impostors_enabled = true;
+        half_res_effects_enabled = true;
+        view_offset = {0, 0, 0};
+        FlightSceneTest::TearDown();
+    }
+
+    // One frame: on the cached path with or without the images, or on the plain path. The flames'
+    // flicker and the beams' shimmer are the same in every picture.
+    std::vector<std::uint8_t> frame(bool cached = true, bool images = true) {
+        render_cache_enabled = cached;
+        tail_impostors_enabled = images;
+        half_res_effects_enabled = images;
+        gl().reset_frame();
+        std::srand(7);
+        draw_world();
+        glFinish();
+        render_cache_enabled = true;
+        tail_impostors_enabled = true;
+        half_res_effects_enabled = true;
+        return gl().read_rgb(0, 0, gl().width(), gl().height());
+    }
+
+    // The layers of puffs this frame's scene projection shows.
+    float effect_layers_seen() {
+        scene_projection(scene_near, scene_far);
+        apply_view_rotation(true);
+        glTranslatef(-eye_pos[0], -eye_pos[1], -eye_pos[2]);
+        return effect_layers();
+    }
+
+    // The view comes to rest: the orbit camera starts where it is going, the others ease there,
+    // and a zero time step then holds every camera where it is.
+    void settle(int view, int frames = 12) {
+        view_mode = view;
+        orbit_smoothed = {orbit_distance, orbit_angles[0], orbit_angles[1]};
+        time_step = 0.02f;
+        for (int i = 0; i < frames; ++i) frame();
+        time_step = 0;
+    }
+};
+
+// The default region with two ships of one authored design, as a flight starts.
+class TailImageTest : public ImageTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        if (IsSkipped()) return;
+        strcpy_checked(std::string(ASTRELLE_SOURCE_DIR) + "/data/Astrelle Resources/regions/default.reg",
+                       region_file_path);
+        asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1;
+        load_region();
+        for (int slot = 0; slot < 2; ++slot) {
+            strcpy_checked(std::string(ASTRELLE_RES_ROOT) + "/Astrelle Resources/spaceships/" + GetParam(),
+                           ship_file_paths[slot]);
+            strcpy_checked(GetParam(), ship_file_names[slot]);
+            ship_file_io(998, slot);
+        }
+        ship_count = 2;
+        restart_flight();
+        first_frame = 0;  // past the restart's first frame, which resets the zoom
+        for (int i = 0; i < world_object_count; ++i)
+            if (world_objects[i].kind == OBJ_COMET) comet = i;
+        ASSERT_GE(comet, 0) << "the default region has a comet";
+        // The chase camera a little out from the hull: close up, the cached and the plain path
+        // split a hull's coplanar faces differently (a matter of the ship lists, not the tail).
+        orbit_distance = 3 * ship_designs[0].bounding_radius;
+    }
+
+    // The image of this frame against the tail drawn afresh from the same place.
+    void expect_like_afresh(const std::vector<std::uint8_t>& from_image, const char* what) {
+        const auto afresh = frame(true, false);
+        const difference d = compare(from_image, afresh);
+        EXPECT_LE(d.over_two, 0.005) << what << ": " << d;
+        EXPECT_LE(d.largest, 8) << what << ": " << d;
+    }
+
+    int comet = -1;
+};
+
+TEST_P(TailImageTest, ImageGivesTheTailDrawnAfreshWhenBuiltAndWhenReused) {
+    for (const int view : {900, 909}) {
+        SCOPED_TRACE("view " + std::to_string(view));
+        settle(view);
+        reset_tail_impostors();
+        tail_impostor_stats = {};
+
+        const auto built = frame();
+        ASSERT_EQ(tail_impostor_stats.built, 1) << "the first frame draws the image";
+        expect_like_afresh(built, "the frame that draws the image");
+        const auto plain_picture = frame(false);
+        const difference plain = compare(built, plain_picture);
+        EXPECT_LE(pixels_differing(built, plain_picture, 6), gl().width() * gl().height() / 500)
+            << "against the plain path: " << plain;
+
+        const float travel = tail_image_travel_limit(comet);
+        ASSERT_GT(travel, 0);
+        // A small move sideways, and a small turn: the image holds.
+        ships[0].pos[0] += 0.4f * travel;
+        ships[0].pos[1] -= 0.2f * travel;
+        auto moved = frame();
+        EXPECT_EQ(tail_impostor_stats.reused, 1) << "a small move keeps the image";
+        expect_like_afresh(moved, "after a small move");
+        view_offset[1] += 0.4f * tail_impostor_limit.turn_degrees;
+        view_offset[0] -= 0.2f * tail_impostor_limit.turn_degrees;
+        moved = frame();
+        EXPECT_EQ(tail_impostor_stats.reused, 2) << "a small turn keeps the image";
+        expect_like_afresh(moved, "after a small move and a small turn");
+
+        // Past what the image allows: the tail is drawn again.
+        ships[0].pos[0] += 1.5f * travel;
+        const long drawn_before = tail_impostor_stats.built + tail_impostor_stats.direct;
+        moved = frame();
+        EXPECT_EQ(tail_impostor_stats.reused, 2) << "a move past the limit does not reuse the image";
+        EXPECT_EQ(tail_impostor_stats.built + tail_impostor_stats.direct, drawn_before + 1);
+        expect_like_afresh(moved, "after a move past the limit");
+        view_offset = {0, 0, 0};
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ships, TailImageTest, ::testing::Values("hornet.spa", "agamemnon.spa", "default.spa"));
+
+// What makes the image another picture than the tail now: the tail's flow with time, the light's
+// direction, another zoom. Each draws the tail again; so does a selection or feedback pass, which
+// needs every vertex.
+class TailRedrawTest : public TailImageTest {};
+
+TEST_P(TailRedrawTest, WhatChangesTheTailsPictureDrawsItAgain) {
+    settle(900);
+    struct change_case {
+        const char* name;
+        void (*apply)();
+        void (*undo)();
+    };
+    static double held_time = 0;
+    static float held_sun = 0;
+    const change_case cases[] = {
+        {"the tail's flow", [] { held_time = sim_time; sim_time += 5; }, [] { sim_time = held_time; }},
+        {"the light's direction", [] { held_sun = sun_angles[0]; sun_angles[0] += 0.5f; }, [] { sun_angles[0] = held_sun; }},
+        {"a zoom", [] { view_zoom[1] *= 1.01f; }, [] { view_zoom[1] /= 1.01f; }},
+    };
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_tail_impostors();
+        tail_impostor_stats = {};
+        frame();
+        frame();
+        ASSERT_EQ(tail_impostor_stats.reused, 1);
+        c.apply();
+        // Zoom eases towards its target: hold it where it was set.
+        view_zoom[0] = view_zoom[1];
+        const auto changed = frame();
+        EXPECT_EQ(tail_impostor_stats.reused, 1) << "not laid over from the old image";
+        expect_like_afresh(changed, c.name);
+        c.undo();
+        view_zoom[0] = view_zoom[1];
+    }
+
+    // A feedback pass sees every vertex of the tail.
+    tail_impostor_stats = {};
+    std::vector<GLfloat> feedback(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    draw_world();
+    glRenderMode(GL_RENDER);
+    EXPECT_EQ(tail_impostor_stats.built + tail_impostor_stats.reused, 0);
+    EXPECT_GE(tail_impostor_stats.direct, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultShip, TailRedrawTest, ::testing::Values("hornet.spa"));
+
+// Explosions among the heaviest ships: nine of 500 parts, every torpedo armed, 10,000 rocks.
+class HalfResolutionEffectsTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        if (IsSkipped()) return;
+        make_heavy_scene();
+        first_frame = 0;
+        orbit_distance = 3000;
+    }
+
+    // This frame's explosions through the buffer, against the same drawn one by one.
+    void expect_like_full_resolution(const char* what) {
+        half_res_stats = {};
+        const auto half = frame();
+        ASSERT_EQ(half_res_stats.buffered, 1) << what << ": the explosions go through the buffer";
+        const difference d = compare(half, frame(true, false));
+        EXPECT_LE(d.largest, 8) << what << ": " << d;
+        EXPECT_LT(d.mean, 1.5) << what << ": " << d;
+    }
+};
+
+// The heavy scene's hundred explosions are twenty each of five puffs at one place and age: the
+// same puffs piled up, whose 8-bit steps add up on the same rings. They are drawn one by one.
+TEST_F(HalfResolutionEffectsTest, APileOfIdenticalExplosionsIsDrawnOneByOne) {
+    std::vector<VisualEffect> pile(std::begin(effects), std::end(effects));
+    for (const int view : {909, 900}) {
+        SCOPED_TRACE("view " + std::to_string(view));
+        for (VisualEffect& fx : effects) fx = VisualEffect{};  // the camera settles without them
+        settle(view, 4);
+        std::copy(pile.begin(), pile.end(), effects);
+        half_res_stats = {};
+        const auto drawn = frame();
+        EXPECT_EQ(half_res_stats.buffered, 0);
+        EXPECT_EQ(half_res_stats.direct, 1);
+        EXPECT_EQ(compare(drawn, frame(true, false)).largest, 0);
+    }
+}
+
+// One torpedo blast close up, over ships, rocks and torpedoes, from the chase camera and from
+// the cockpit; then a ship's torpedoes gone from under it.
+TEST_F(HalfResolutionEffectsTest, AnExplosionCloseUpMatchesTheFullResolutionPicture) {
+    for (const int view : {909, 900}) {
+        SCOPED_TRACE("view " + std::to_string(view));
+        for (VisualEffect& fx : effects) fx = VisualEffect{};
+        settle(view, 4);
+        // 600 m ahead of the eye, half grown.
+        float ahead[3];
+        const float fwd[3] = {0, 0, -1};
+        attitude_to_world(view_attitude.pitch.angle, view_attitude.heading.angle, view_attitude.roll.angle, fwd, ahead);
+        const int next =
+            add_effect(1, eye_pos[0] + 600 * ahead[0], eye_pos[1] + 600 * ahead[1], eye_pos[2] + 600 * ahead[2], 0, 0, 0);
+        effects[static_cast<std::size_t>((next + capacity::effects - 1) % capacity::effects)].age = 0.45f;
+        ASSERT_GT(effect_layers_seen(), half_res_min_layers);
+        expect_like_full_resolution("over the torpedoes");
+        for (int s = 0; s < ship_count; ++s)
+            for (int& t : ships[s].torp_state) t = TORP_NONE;
+        expect_like_full_resolution("without torpedoes");
+        make_heavy_scene();
+        first_frame = 0;
+    }
+}
+
+TEST_F(HalfResolutionEffectsTest, ExplosionsAtManyDepthsOrFewAreDrawnAsEver) {
+    struct scatter_case {
+        const char* name;
+        int count;
+    };
+    for (const scatter_case c : {scatter_case{"thirty about the battle", 30}, scatter_case{"one small far off", 1}}) {
+        SCOPED_TRACE(c.name);
+        for (VisualEffect& fx : effects) fx = VisualEffect{};
+        const float centre[3] = {0, 0, c.count > 1 ? -1000.0f : -20000.0f};
+        scatter_explosions(c.count, centre, c.count > 1 ? 1500.0f : 1.0f);
+        settle(909, 2);
+        half_res_stats = {};
+        const auto drawn = frame();
+        EXPECT_EQ(half_res_stats.buffered, 0);
+        EXPECT_EQ(compare(drawn, frame(true, false)).largest, 0);
+    }
+}
+
+TEST(OffscreenCapabilities, FollowTheVersionAndTheExtensions) {
+    struct caps_case {
+        const char* version;
+        const char* extensions;
+        bool framebuffers, blend_separate;
+    };
+    const caps_case cases[] = {
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", "", true, true},
+        {"2.1 Mesa 22.3.6", "GL_ARB_framebuffer_object GL_ARB_multitexture", true, true},
+        {"1.3", "GL_EXT_framebuffer_object GL_EXT_blend_func_separate", true, true},
+        {"1.3", "GL_EXT_framebuffer_object", true, false},
+        {"1.5", "", false, true},
+        // A longer name that begins with the one asked for offers nothing.
+        {"1.5", "GL_EXT_framebuffer_object_x GL_ARB_framebuffer_objects", false, true},
+        {"", "", false, false},
+        {nullptr, nullptr, false, false},
+    };
+    for (const caps_case& c : cases) {
+        const OGL_offscreen_caps caps = OGL_offscreen_caps_for(c.version, c.extensions);
+        const std::string label = std::string(c.version ? c.version : "(none)") + " / " + (c.extensions ? c.extensions : "(none)");
+        EXPECT_EQ(caps.framebuffers, c.framebuffers) << label;
+        EXPECT_EQ(caps.blend_separate, c.blend_separate) << label;
+    }
+}
+
+}  // namespace
