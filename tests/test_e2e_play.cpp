@@ -123,11 +123,12 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     EXPECT_TRUE(screen_shows("chase.ppm", [&](const e2e::Screenshot& s) {
         return changed_pixels(*plain, s, lx0, ly0, lx1, ly1) > lower_area / 10;
     })) << "the chase view chosen from the menu did not change the picture";
-    // Back to the forward cockpit view: the picture of the start again.
+    // Back to the forward cockpit view: the picture of the start again (within the 2/255 by which
+    // the comet tail laid over from its image may differ from the tail drawn afresh).
     choose(menus, 900);
     program.move_to_panel(512, 300);
     EXPECT_TRUE(screen_shows("cockpit.ppm", [&](const e2e::Screenshot& s) {
-        return changed_pixels(*plain, s, lx0, ly0, lx1, ly1) < lower_area / 30;
+        return changed_pixels(*plain, s, lx0, ly0, lx1, ly1, 2) < lower_area / 30;
     })) << "the cockpit view chosen from the menu did not come back";
     key(XK_p);
     ASSERT_TRUE(program.running()) << diagnostics();

@@ -1,5 +1,6 @@
 #include "e2e_program.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
@@ -143,11 +144,16 @@ RunFolder::~RunFolder() {
 }
 
 // ---- Screenshot --------------------------------------------------------------------------------
-int changed_pixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+int changed_pixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1, int tolerance) {
     int changed = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++changed;
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = a.pixel(x, y);
+            const unsigned char* q = b.pixel(x, y);
+            bool differs = false;
+            for (int c = 0; c < 3; ++c) differs = differs || std::abs(p[c] - q[c]) > tolerance;
+            changed += differs ? 1 : 0;
+        }
     return changed;
 }
 

@@ -93,8 +93,9 @@ struct Screenshot {
     int brightest(int x0, int y0, int x1, int y1) const;
 };
 
-// Pixels that differ between two pictures of the same size, within a rectangle.
-int changed_pixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1);
+// Pixels that differ between two pictures of the same size, within a rectangle, by more than
+// `tolerance` steps in some channel.
+int changed_pixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1, int tolerance = 0);
 
 // The real astrelle binary, run in a folder under a server.
 class Program {
