@@ -45,6 +45,7 @@
 #include "Common/Graph/hl_graph.h"
 #include "Common/Graph/hl_graph_offscreen.h"
 #include "tests/support/large_design.h"
+#include "tests/support/picture_difference.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -214,12 +215,6 @@ struct path_figures {
     double ms = 0, main_cpu_ms = 0, all_cpu_ms = 0;
     long long vertices = 0;
 };
-// The new path's picture against the old one's, each channel in steps of 1/255.
-struct picture_difference {
-    int largest = 0;
-    double mean = 0;
-    double over_two = 0;  // share of pixels more than 2 steps off
-};
 struct scene_figures {
     path_figures now, old;  // the cached and culled path, the plain immediate path
     picture_difference difference;
@@ -232,25 +227,6 @@ std::vector<unsigned char> read_frame() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, px.data());
     return px;
-}
-
-picture_difference compare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-    picture_difference d;
-    long over = 0;
-    double sum = 0;
-    for (std::size_t i = 0; i + 2 < a.size(); i += 3) {
-        int most = 0;
-        for (int c = 0; c < 3; ++c) {
-            const int e = std::abs(a[i + c] - b[i + c]);
-            most = std::max(most, e);
-            sum += e;
-        }
-        d.largest = std::max(d.largest, most);
-        if (most > 2) ++over;
-    }
-    d.mean = sum / static_cast<double>(a.size());
-    d.over_two = static_cast<double>(over) / static_cast<double>(a.size() / 3);
-    return d;
 }
 
 // One frame on the chosen path for comparing pictures: the flames' flicker and the beams'
@@ -292,7 +268,7 @@ scene_figures time_scene(gl_window& w, int frames, int view) {
     view_mode = view;
     settle_camera();
     reset_tail_impostors();  // the camera has come to rest: the first frame draws the image
-    f.difference = compare(picture(true), picture(false));
+    f.difference = compare_pictures(picture(true), picture(false));
     tail_impostor_stats = {};
     half_res_stats = {};
     time_path(w, frames, true, f.now, [] {});
@@ -337,7 +313,7 @@ scene_figures time_flight(gl_window& w, int frames, float speed) {
         step();
         draw_world();
     }
-    f.difference = compare(picture(true), picture(false));
+    f.difference = compare_pictures(picture(true), picture(false));
     ships[0] = start;
     sim_time = start_time;
     render_cache_enabled = true;

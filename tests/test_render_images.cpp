@@ -26,44 +26,17 @@
 #include "Common/Graph/hl_graph_offscreen.h"
 #include "Common/GenC/capacities.h"
 #include "support/large_design.h"
+#include "support/picture_difference.h"
 #include "support/resource_gl_test.h"
 
 namespace {
 
-struct difference {
-    int largest = 0;
-    int at_x = 0, at_y = 0;  // where it is largest (window pixels, from the bottom left)
-    double mean = 0;      // per channel, in steps of 1/255
-    double over_two = 0;  // share of pixels more than 2 steps off in some channel
-};
+using difference = picture_difference;
 
 difference compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    difference d;
-    long over = 0;
-    double sum = 0;
-    for (std::size_t i = 0; i + 2 < a.size(); i += 3) {
-        int most = 0;
-        for (int c = 0; c < 3; ++c) {
-            const int e = std::abs(a[i + c] - b[i + c]);
-            most = std::max(most, e);
-            sum += e;
-        }
-        if (most > d.largest) {
-            d.largest = most;
-            d.at_x = static_cast<int>((i / 3) % 1024);
-            d.at_y = static_cast<int>((i / 3) / 1024);
-        }
-        over += most > 2 ? 1 : 0;
-    }
-    d.mean = sum / static_cast<double>(a.size());
-    d.over_two = static_cast<double>(over) / static_cast<double>(a.size() / 3);
-    return d;
+    return compare_pictures(a, b);
 }
 
-std::ostream& operator<<(std::ostream& out, const difference& d) {
-    return out << "largest " << d.largest << "/255 (at " << d.at_x << ", " << d.at_y << "), mean " << d.mean << "/255, " << 100 * d.over_two
-               << " % over 2/255";
-}
 
 class ImageTest : public FlightSceneTest {
 protected:
