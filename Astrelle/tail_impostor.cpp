@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "Astrelle/init_resources.h"
 #include "Astrelle/init_world.h"
@@ -28,9 +29,9 @@ namespace {
 // the view to turn before the image has to be drawn again.
 constexpr float cover_margin = 0.25f;
 // The segments of the tail drawn afresh every frame, the image holding the rest: the first
-// fourteenth, where the nine shells start together from a point at full strength (their edges
-// there are steps the size of the whole tail, which a sub-pixel change of view moves).
-constexpr int fresh_segments = 3;
+// fortieth, where the nine shells start together from a point at full strength (their edges there
+// are steps the size of the whole tail, which a sub-pixel change of view moves).
+constexpr int fresh_segments = 1;
 // A tail nearer than this is drawn afresh (its parallax would need an image every frame).
 constexpr float min_tail_distance = 2000;
 // An image that has to be drawn again within a few frames costs more than it saves: then draw
@@ -40,6 +41,8 @@ constexpr int frames_worth_an_image = 4;
 constexpr int rest_frames = 4, longest_rest = 16;
 
 constexpr int image_count = 4;
+constexpr int max_outline = 64;
+constexpr int tail_rings = 40;  // rings 0.025 of the tail apart, the last at its end
 
 struct rect {
     float x0, y0, x1, y1;
@@ -69,6 +72,10 @@ struct tail_image {
     int x0 = 0, y0 = 0, w = 0, h = 0;
     float tan_x0 = 0, tan_x1 = 0, tan_y0 = 0, tan_y1 = 0;
     float s1 = 1, t1 = 1;  // texture coordinates of its far corner (it fills part of the texture)
+    // The part of it the tail can cover: a convex outline, each corner's view tangents and
+    // texture coordinates (none: the whole rectangle).
+    std::array<std::array<float, 4>, max_outline> outline{};
+    int outline_count = 0;
     int frames_used = 0;
     int rest = 0;       // frames left to draw afresh
     int rest_span = 0;  // how long the next rest lasts
@@ -79,6 +86,7 @@ struct tail_image {
     bool built_now = false;  // drawn into it this frame
     float corners[4][3] = {};
     rect mixed{};  // where the rest is drawn afresh (round bodies among its depths)
+    std::array<bool, tail_rings> crosses_mixed{};  // the segments (between two rings) that reach it
 };
 std::array<tail_image, image_count> images;
 long frame_counter = 0;
@@ -92,13 +100,17 @@ void transform(const float m[16], const float p[3], float out[4]) {
 struct tail_bounds {
     bool usable = false;  // every bound point in front of the eye, far enough
     rect screen{};        // window pixels
+    std::array<rect, tail_rings + 1> ring{};  // where each ring shows
+    // The points that bound it on the screen (window pixels): its outline is within their hull.
+    std::array<std::array<float, 2>, (tail_rings + 1) * 24> points{};
+    int point_count = 0;
     float near_distance = 0, far_distance = 0;
 };
 
 float length3(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // The imaged part of the tail of radius r as the renderer draws it: rings every 0.025 of its
-// length from ring `first_segment`, each within a circle of 90 r u + 0.1 r about the axis (the
+// length from ring `fresh_segments` on, each within a circle of 90 r u + 0.1 r about the axis (the
 // outer shell plus the wobble of its centre) and 0.1 r of its plane. `tail_mv` maps the tail's
 // frame to the eye's.
 tail_bounds bound_tail(float r, const float tail_mv[16], const float P[16], const int vp[4]) {
@@ -107,13 +119,15 @@ tail_bounds bound_tail(float r, const float tail_mv[16], const float P[16], cons
     b.screen = {1e30f, 1e30f, -1e30f, -1e30f};
     b.near_distance = 1e30f;
     b.far_distance = 0;
-    constexpr int rings = 40;
+    constexpr int rings = tail_rings;
     constexpr float chord = 1.0353f;  // 1 / cos 15 degrees: the circle through 12 samples' edges
     auto ring_radius = [&](float u) { return (90 * r * u + 0.15f * r) * chord; };
     auto ring_z = [&](float u) { return 10 * r - L * u * u; };
     for (int j = fresh_segments; j <= rings; ++j) {
         const float u = 0.025f * static_cast<float>(j);
         const float rho = ring_radius(u);
+        rect& ring = b.ring[static_cast<std::size_t>(j)];
+        ring = {1e30f, 1e30f, -1e30f, -1e30f};
         for (int side = -1; side <= 1; side += 2) {
             const float z = ring_z(u) + 0.12f * r * static_cast<float>(side);
             for (int a = 0; a < 360; a += 30) {
@@ -130,6 +144,8 @@ tail_bounds bound_tail(float r, const float tail_mv[16], const float P[16], cons
                 b.screen.x1 = std::max(b.screen.x1, wx);
                 b.screen.y0 = std::min(b.screen.y0, wy);
                 b.screen.y1 = std::max(b.screen.y1, wy);
+                ring = {std::min(ring.x0, wx), std::min(ring.y0, wy), std::max(ring.x1, wx), std::max(ring.y1, wy)};
+                if (b.point_count < static_cast<int>(b.points.size())) b.points[static_cast<std::size_t>(b.point_count++)] = {wx, wy};
                 b.far_distance = std::max(b.far_distance, length3(e));
             }
         }
@@ -261,6 +277,57 @@ tail_image* image_for(int object) {
     return taken;
 }
 
+// The convex hull of the points grown by `grow` pixels each way and cut to `clip`, in window
+// pixels and counter-clockwise; empty when it has more corners than `out` holds.
+int outline_of(const tail_bounds& b, float grow, const rect& clip, std::array<std::array<float, 2>, max_outline>& out) {
+    std::vector<std::array<float, 2>> pts;
+    pts.reserve(static_cast<std::size_t>(b.point_count) * 4);
+    for (int i = 0; i < b.point_count; ++i) {
+        const auto& p = b.points[static_cast<std::size_t>(i)];
+        for (const float dx : {-grow, grow})
+            for (const float dy : {-grow, grow}) pts.push_back({p[0] + dx, p[1] + dy});
+    }
+    std::sort(pts.begin(), pts.end());
+    auto cross = [](const std::array<float, 2>& o, const std::array<float, 2>& a, const std::array<float, 2>& c) {
+        return (a[0] - o[0]) * (c[1] - o[1]) - (a[1] - o[1]) * (c[0] - o[0]);
+    };
+    std::vector<std::array<float, 2>> hull(2 * pts.size() + 1);
+    std::size_t k = 0;
+    for (const auto& p : pts) {  // lower chain, then upper
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0) --k;
+        hull[k++] = p;
+    }
+    for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    // Cut to the rectangle, one edge at a time.
+    auto cut = [](std::vector<std::array<float, 2>>& poly, int axis, float limit, bool keep_above) {
+        std::vector<std::array<float, 2>> kept;
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const auto& a = poly[i];
+            const auto& c = poly[(i + 1) % poly.size()];
+            const bool a_in = keep_above ? a[static_cast<std::size_t>(axis)] >= limit : a[static_cast<std::size_t>(axis)] <= limit;
+            const bool c_in = keep_above ? c[static_cast<std::size_t>(axis)] >= limit : c[static_cast<std::size_t>(axis)] <= limit;
+            if (a_in) kept.push_back(a);
+            if (a_in != c_in) {
+                const float t = (limit - a[static_cast<std::size_t>(axis)]) /
+                                (c[static_cast<std::size_t>(axis)] - a[static_cast<std::size_t>(axis)]);
+                kept.push_back({a[0] + t * (c[0] - a[0]), a[1] + t * (c[1] - a[1])});
+            }
+        }
+        poly = std::move(kept);
+    };
+    cut(hull, 0, clip.x0, true);
+    cut(hull, 0, clip.x1, false);
+    cut(hull, 1, clip.y0, true);
+    cut(hull, 1, clip.y1, false);
+    if (hull.size() < 3 || hull.size() > out.size()) return 0;
+    std::copy(hull.begin(), hull.end(), out.begin());
+    return static_cast<int>(hull.size());
+}
+
 // Draws the tail into the image from the current eye, over window pixels `area`.
 bool build(tail_image& im, int object, const rect& area, const float M[16], const float P[16], const int vp[4],
            const tail_bounds& b, const WorldObject& comet, void (*draw_tail)(int, int, int)) {
@@ -342,6 +409,18 @@ bool build(tail_image& im, int object, const rect& area, const float M[16], cons
     im.tan_y0 = tangent_y(static_cast<float>(im.y0), P, vp);
     im.tan_y1 = tangent_y(static_cast<float>(im.y0 + im.h), P, vp);
     im.s1 = static_cast<float>(im.w) / static_cast<float>(full_w);
+    // Laid over only where the tail can be (the rest of the image is empty): a tail crossing the
+    // view covers half of its rectangle.
+    std::array<std::array<float, 2>, max_outline> hull;
+    const rect image_rect = {static_cast<float>(im.x0), static_cast<float>(im.y0), static_cast<float>(im.x0 + im.w),
+                             static_cast<float>(im.y0 + im.h)};
+    im.outline_count = outline_of(b, 2, image_rect, hull);
+    for (int k = 0; k < im.outline_count; ++k) {
+        const auto& p = hull[static_cast<std::size_t>(k)];
+        im.outline[static_cast<std::size_t>(k)] = {tangent_x(p[0], P, vp), tangent_y(p[1], P, vp),
+                                                   (p[0] - image_rect.x0) / static_cast<float>(full_w),
+                                                   (p[1] - image_rect.y0) / static_cast<float>(full_h)};
+    }
     im.t1 = static_cast<float>(im.h) / static_cast<float>(full_h);
     im.valid = true;
     im.frames_used = 0;
@@ -399,18 +478,39 @@ bool still_matches(const tail_image& im, const WorldObject& comet, const float M
            inside(shrunk, shown.x1, shown.y1) && inside(shrunk, shown.x0, shown.y1);
 }
 
-void lay_over(const tail_image& im, const float corners[4][3]) {
+// A point of the image's plane, from its view tangents at the image's eye, in world axes.
+void on_plane(const tail_image& im, const float comet[3], float tx, float ty, float out[3]) {
+    const float D = im.plane_distance;
+    const float c[3] = {tx * D, ty * D, -D};
+    for (int i = 0; i < 3; ++i)
+        out[i] = comet[i] + im.eye_from_comet[i] + im.rotation[i] * c[0] + im.rotation[3 + i] * c[1] +
+                 im.rotation[6 + i] * c[2];
+}
+
+void lay_over(const tail_image& im, const float corners[4][3], const float comet[3]) {
     set_gl_state(1, 1, 3, 5, 8, 11);
     OGL_bind_tex(im.target.texture, 0);
     OGL_blend_premultiplied();
     glColor4f(1, 1, 1, 1);
-    const float st[4][2] = {{0, 0}, {im.s1, 0}, {im.s1, im.t1}, {0, im.t1}};
-    glBegin(GL_QUADS);
-    for (int k = 0; k < 4; ++k) {
-        glTexCoord2fv(st[k]);
-        glVertex3fv(corners[k]);
+    if (im.outline_count >= 3) {
+        glBegin(GL_POLYGON);
+        for (int k = 0; k < im.outline_count; ++k) {
+            const auto& o = im.outline[static_cast<std::size_t>(k)];
+            float p[3];
+            on_plane(im, comet, o[0], o[1], p);
+            glTexCoord2f(o[2], o[3]);
+            glVertex3fv(p);
+        }
+        glEnd();
+    } else {
+        const float st[4][2] = {{0, 0}, {im.s1, 0}, {im.s1, im.t1}, {0, im.t1}};
+        glBegin(GL_QUADS);
+        for (int k = 0; k < 4; ++k) {
+            glTexCoord2fv(st[k]);
+            glVertex3fv(corners[k]);
+        }
+        glEnd();
     }
-    glEnd();
     OGL_blend_default();
 }
 
@@ -474,6 +574,14 @@ void plan_tail(int object, const float M[16], const float P[16], const int vp[4]
     const float back = std::max(im.far_distance, quad_far) + margin;
     im.mixed = mixed_depth_region(M, P, vp, eye, shown, front, back);
     if (im.mixed.area() > 0.25f * shown.area()) return;
+    // A segment lies within the hull of its two rings.
+    for (int k = fresh_segments; k < tail_rings; ++k) {
+        const rect& a = b.ring[static_cast<std::size_t>(k)];
+        const rect& c = b.ring[static_cast<std::size_t>(k + 1)];
+        const rect hull = {std::min(a.x0, c.x0) - 1, std::min(a.y0, c.y0) - 1, std::max(a.x1, c.x1) + 1,
+                           std::max(a.y1, c.y1) + 1};
+        im.crosses_mixed[static_cast<std::size_t>(k)] = !intersect(hull, im.mixed).empty();
+    }
     if (++im.frames_used >= frames_worth_an_image) im.rest_span = 0;
     im.use = true;
 }
@@ -511,7 +619,7 @@ bool draw_tail_from_image(int object, void (*draw_tail)(int object, int first, i
     // The tip of the tail afresh, the rest from the image over it: the order it is drawn in.
     draw_tail(object, 0, fresh_segments);
     if (mixed.empty()) {
-        lay_over(im, im.corners);
+        lay_over(im, im.corners, world_objects[object].pos);
     } else {
         // The image everywhere but round those bodies, and the rest drawn afresh there.
         const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
@@ -525,12 +633,22 @@ bool draw_tail_from_image(int object, void (*draw_tail)(int object, int first, i
         for (const auto& s : bands) {
             if (s[2] <= 0 || s[3] <= 0) continue;
             glScissor(s[0], s[1], s[2], s[3]);
-            lay_over(im, im.corners);
+            lay_over(im, im.corners, world_objects[object].pos);
         }
         set_gl_state(1, 1, 3, 5, 8, 11);
         OGL_bind_tex(TEX_COMET_TAIL, 0);
         glScissor(ex0, ey0, ex1 - ex0, ey1 - ey0);
-        draw_tail(object, fresh_segments, comet_tail_segments);
+        // Only the segments that reach the region, in their order (the others leave it as it is).
+        for (int k = fresh_segments; k < tail_rings;) {
+            if (!im.crosses_mixed[static_cast<std::size_t>(k)]) {
+                ++k;
+                continue;
+            }
+            int end = k;
+            while (end < tail_rings && im.crosses_mixed[static_cast<std::size_t>(end)]) ++end;
+            draw_tail(object, k, end == tail_rings ? comet_tail_segments : end);
+            k = end;
+        }
         if (!scissor) glDisable(GL_SCISSOR_TEST);
     }
     set_gl_state(1, 1, 3, 5, 8, 11);
