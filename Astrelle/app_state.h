@@ -72,3 +72,10 @@ inline auto& asteroid_ratios = saved_state_block.asteroid_ratios;
 inline float& scatter_distance = saved_state_block.scatter_distance;
 inline int& designer_key_gate = saved_state_block.designer_key_gate;
 inline int& big_units = saved_state_block.big_units;
+
+// Keeps the values restored from the main file within what the program can use: ship count 1..9
+// (else 2), every name and path terminated in its buffer, page and tab numbers and flags in range.
+void sanitize_saved_state();
+// The block's part of the main preference file, and the ships' enemy flags after it: read whole or
+// not at all, written with every name terminated.
+void io_saved_state(int store, int mode);

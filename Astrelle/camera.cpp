@@ -13,30 +13,19 @@
 #include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_windows.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
 
 int view_mode = -1;
 int view_zoom_request = -1;
-int current_view = VIEW_FORWARD;
-int external_view = 0;
-std::array<float, 3> eye_pos{};
-std::array<float, 3> eye_angles{};
 std::array<float, 3> free_camera_pos{};
 std::array<float, 3> flyby_velocity{};
 float orbit_distance = 4;
 std::array<float, 2> orbit_angles{0.78539816f, 0.78539816f};
 std::array<float, 3> orbit_smoothed{};
-std::array<float, 3> cockpit_look{};
-std::array<float, 2> view_zoom{1, 1};
 float field_of_view = 45;
 std::array<float, 2> frustum_shift{};
 std::array<float, 3> view_offset{};
 std::array<float, 3> monitor_offsets{};
-int mouse_look = 0;
-std::array<float, 2> mouse_look_angles{};
-std::array<int, 2> screen_rotated{};
-view_attitude_t view_attitude{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-std::array<float, 6> view_box{};
-std::array<float, 4> view_frustum{-0.5f, -0.5f, 0.5f, 0.5f};
 
 namespace {
 

@@ -119,7 +119,7 @@ void draw_outlines(const hud_layout& f) {
         }
         glEnd();
     }
-    if (!external_view) draw_space_dust(sim_paused ? 0.0f : time_step);
+    if (!external_view) draw_space_dust(ships[0].vel, sim_paused ? 0.0f : time_step);
     OGL_clip_off();
 }
 

@@ -14,13 +14,14 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_bitmap.h"
+#include "Common/JoyNetSoundHard/hl_io_step.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"
 
 float stars[capacity::stars][3] = {};
 float max_time_step = 0.08f;
 int last_texture_option = -99;
-int planet_kind = 0;
-float time_of_day = 0;
 std::array<std::uint8_t, sky_variants * sky_table_bytes> sky_colors{};
 float light_colors[light_tables][sky_variants][light_rows][3] = {};
 

@@ -21,10 +21,6 @@ extern float max_time_step;
 
 // Texture option (screen_setup word 0) of the last texture load; -99 before the first.
 extern int last_texture_option;
-// 0 Earth, 1 Mars: chooses the sky-colour files. Nothing in this program sets it.
-extern int planet_kind;
-// Seconds since midnight, for the sky colours (set by the per-frame input/output step).
-extern float time_of_day;
 
 inline constexpr int sky_variants = 5;
 inline constexpr int sky_table_bytes = 64 * 256 * 3;

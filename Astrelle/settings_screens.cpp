@@ -21,6 +21,8 @@
 #include "Common/Graph/hl_graph.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 
+int monitor_count = 0;
+std::array<int, 2> monitor_field{};
 std::array<int, 3> equipment_switch{};
 
 namespace {

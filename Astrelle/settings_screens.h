@@ -4,6 +4,11 @@
 #include <array>
 #include <string>
 
+// The monitor set-up of the rendering window, kept in the main preference file: the number of
+// monitors and the two fields beside it.
+extern int monitor_count;
+extern std::array<int, 2> monitor_field;
+
 // Switches of the joystick window's equipment tab; nothing else reads them.
 extern std::array<int, 3> equipment_switch;
 

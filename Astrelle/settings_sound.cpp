@@ -6,6 +6,7 @@
 #include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_mnw_language.h"
 #include "Common/Graph/hl_btn.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
 
 void sound_window() {
     BTN_window_frame(1, 19);

@@ -14,7 +14,6 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 
-int sim_paused = 0;
 
 namespace {
 

@@ -74,6 +74,8 @@ void draw_window_screen(int window) {
 void APPLICATION_init() {
     application_screen_still = simulator_screen_still;
     clear_world_tables();
+    // The run settings start cleared, as the platform's own state does at its start-up.
+    saved_state_block = SavedStateBlock{};
     MACIBM_startup();
     set_application_defaults();
     for (int kind = 0; kind <= 3; ++kind) init_resources(kind);

@@ -2,19 +2,12 @@
 // the menu-command and key hooks, and two small services of the menu commands.
 #pragma once
 
-// The flight is paused: ships and world stand still, the scene is still drawn.
-extern int sim_paused;
+// The hooks the framework calls (APPLICATION_init, APPLICATION_frame and the rest) are declared by
+// the framework; they are defined in this folder.
+#include "Common/GenC/hl_application.h"
 
-// Sets the simulator's defaults and brings the first flight up (after the platform start-up).
-void APPLICATION_init();
 // The simulator's first-run settings, which the main preference file then overrides.
 void set_application_defaults();
-// One drawn frame of the simulator; the frame loop calls it except while a modal window is shown.
-void APPLICATION_frame();
-// Carries out one menu command.
-void APPLICATION_handlemenu(int command);
-// One key: kind 0 a character, 1 a special code, 4 a function key.
-void APPLICATION_handlekey(int key_kind, int key);
 // Once per flight frame: the arrow keys held since an earlier frame steer the outside cameras.
 void held_view_keys();
 

@@ -11,6 +11,7 @@
 #include "Astrelle/space_main.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_mnw.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
 #include "Common/World/0_plot_utils.h"
 
 namespace {

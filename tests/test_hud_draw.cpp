@@ -20,9 +20,10 @@
 #include "Astrelle/world_render.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/Graph/hl_bitmap.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
 #include "sim_fixture.h"
-#include "support/resource_gl_test.h"
 #include "support/flight_screen.h"
+#include "support/resource_gl_test.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/JoyNetSoundHard/hl_io_step.h"
 #include "Common/JoyNetSoundHard/hl_net.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
 #include "support/scripted_clock.h"
 #include "support/udp_peer.h"
 

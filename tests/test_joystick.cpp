@@ -22,6 +22,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_language.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
 #include "sim_fixture.h"
 
 namespace {

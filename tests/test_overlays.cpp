@@ -18,8 +18,9 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/Graph/hl_graph.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
-#include "support/gl_context.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
 #include "support/flight_screen.h"
+#include "support/gl_context.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
 #include "support/resource_gl_test.h"
 
 namespace {

@@ -22,6 +22,9 @@
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph_state.h"
+#include "Common/JoyNetSoundHard/hl_io_step.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"
 #include "support/resource_gl_test.h"
 

@@ -8,6 +8,7 @@
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/Graph/hl_btn.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
 #include "support/gl_context.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/JoyNetSoundHard/hl_io_step.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
 #include "Common/World/0_plot_utils.h"
 #include "sim_fixture.h"
 #include "support/resource_gl_test.h"

@@ -1,5 +1,5 @@
-// Value transfer and the two preference files. The order of the transfers in io_prefs is the file
-// format: change nothing in it without changing the version.
+// Value transfer and the two preference files. The order of the transfers in io_prefs, section by
+// section, is the file format: change nothing in it without changing the version.
 #include "Common/Files/io_prefs.h"
 
 #include <algorithm>
@@ -10,45 +10,23 @@
 #include <istream>
 #include <optional>
 
-#include "Astrelle/app_state.h"
-#include "Astrelle/camera.h"
-#include "Astrelle/init_ships.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/constants.h"
+#include "Common/GenC/hl_application.h"
+#include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_language.h"
 #include "Common/GenH/hl_string.h"
+#include "Common/JoyNetSoundHard/hl_io_step.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
 
 std::array<pref_word, reserved_pref_words> reserved_prefs{};
 std::array<pref_word, weather_reserved_words> weather_reserved{};
 int speech_on = 0;
-int day_of_year = 0;
-int use_real_time = 0;
-int sound_on = 0;
-int sound_inside_quiet = 0;
-float sound_volume = 0;
-int monitor_count = 0;
-std::array<int, 2> monitor_field{};
-std::array<int, data_output_rows> out_dat_udp{};
-std::array<int, data_output_rows> out_dat_disk{};
-std::array<int, data_output_rows> out_dat_graph{};
-std::array<int, data_output_rows> out_dat_screen{};
-std::array<int, capacity::joystick_axes> axis_function{};
-std::array<int, joystick_buttons> button_function{};
-std::array<int, capacity::joystick_axes> axis_reverse{};
-std::array<float, capacity::joystick_axes> axis_min{};
-std::array<float, capacity::joystick_axes> axis_max{};
-std::array<float, 3> null_zone{};
-std::array<float, 3> axis_sensitivity{};
-int net_mode = 0;
-float net_rate = 0;
-std::array<int, capacity::net_peers> use_ip{};
-char net_ip[capacity::net_peers][net_ip_length] = {};
-char net_port[capacity::net_peers][net_port_length] = {};
-std::array<float, capacity::net_peers> net_heard_time{};
 
 namespace {
 
@@ -170,68 +148,8 @@ void io_str(int store, char* field, int mode, int length) {
 
 namespace {
 
-void terminate_field(char* field, std::size_t size) {
-    const std::size_t used = strnlen(field, size - 1);
-    std::memset(field + used, 0, size - used);
-}
-
-void terminate_names(SavedStateBlock& block) {
-    for (int i = 0; i < capacity::ships; ++i) {
-        terminate_field(block.ship_file_names[i], capacity::text_buffer);
-        terminate_field(block.ship_file_paths[i], capacity::text_buffer);
-    }
-    terminate_field(block.region_file_name, capacity::text_buffer);
-    terminate_field(block.region_file_path, capacity::text_buffer);
-}
-
 int clamp_int(int value, int lo, int hi) { return value < lo ? lo : (value > hi ? hi : value); }
 
-// A float setting held to its field's range; a value that is not a number takes the default.
-float clamp_setting(float value, float lo, float hi, float fallback) {
-    if (std::isnan(value)) return fallback;
-    return value < lo ? lo : (value > hi ? hi : value);
-}
-
-// An empty path names no file, and the program never stores one on purpose: a file saved before
-// its state was read (as an earlier version did on a quit during the start-up) held empty paths,
-// which would fly no ship model in an empty region from then on. Such a slot keeps the file and name
-// it had before the read, the defaults.
-void keep_paths_for_empty_ones(SavedStateBlock& read) {
-    for (int i = 0; i < capacity::ships; ++i) {
-        if (read.ship_file_paths[i][0] != '\0') continue;
-        std::memcpy(read.ship_file_paths[i], saved_state_block.ship_file_paths[i], capacity::text_buffer);
-        std::memcpy(read.ship_file_names[i], saved_state_block.ship_file_names[i], capacity::text_buffer);
-    }
-    if (read.region_file_path[0] == '\0') {
-        std::memcpy(read.region_file_path, saved_state_block.region_file_path, capacity::text_buffer);
-        std::memcpy(read.region_file_name, saved_state_block.region_file_name, capacity::text_buffer);
-    }
-}
-
-// The application state block moves as one raw image; a block cut short by the end of the file is
-// not stored at all.
-void io_state_block(int store, int mode) {
-    if (mode == io_read) {
-        SavedStateBlock block;
-        if (read_raw(&block, sizeof block) && store) {
-            keep_paths_for_empty_ones(block);
-            std::memcpy(&saved_state_block, &block, sizeof block);
-            sanitize_saved_state();
-        }
-    } else if (mode == io_write) {
-        SavedStateBlock block;
-        std::memcpy(&block, &saved_state_block, sizeof block);
-        terminate_names(block);
-        write_raw(&block, sizeof block);
-    }
-}
-
-void io_ints(int store, int* values, int count, int mode) {
-    for (int i = 0; i < count; ++i) io_int(store, values + i, mode);
-}
-void io_flts(int store, float* values, int count, int mode) {
-    for (int i = 0; i < count; ++i) io_flt(store, values + i, mode);
-}
 void io_word_int(int store, pref_word& w, int mode) { io_int(store, &w.i, mode); }
 void io_word_flt(int store, pref_word& w, int mode) { io_flt(store, &w.f, mode); }
 
@@ -294,43 +212,59 @@ void io_resolution_values(int mode) {
     io_flt(1, &window_time_step, mode);
 }
 
-// The main list; `all` stores every entry, otherwise only the weather and state entries.
-void io_main_values(int all, int mode) {
-    const int a = all;  // entries only the full read restores
-    const int w = 1;    // entries every main-layout kind restores
+// ---- The main file's sections, in the order of the file ------------------------------------
+// Each moves its entries; `all` stores every entry, otherwise (kinds 2 and 3) only those marked `w`.
+
+void io_reserved_ints(int store, int first, int last, int mode) {
+    for (int i = first; i <= last; ++i) io_word_int(store, reserved_prefs[static_cast<std::size_t>(i)], mode);
+}
+void io_reserved_flts(int store, int first, int last, int mode) {
+    for (int i = first; i <= last; ++i) io_word_flt(store, reserved_prefs[static_cast<std::size_t>(i)], mode);
+}
+
+// The clock of the per-frame step, with two reserved words.
+void clock_entries(int a, int mode) {
+    const int w = 1;
     io_word_flt(w, reserved_prefs[0], mode);
     io_int(w, &day_of_year, mode);
     io_int(a, &use_real_time, mode);
     io_word_flt(a, reserved_prefs[1], mode);
+}
+
+void sound_entries(int a, int mode) {
     io_int(a, &sound_on, mode);
     io_int(a, &speech_on, mode);
     io_int(a, &sound_inside_quiet, mode);
     io_word_int(a, reserved_prefs[2], mode);
     io_flt(a, &sound_volume, mode);
     if (mode == io_read) sound_volume = std::isfinite(sound_volume) ? std::clamp(sound_volume, 0.01f, 1.0f) : 1.0f;
-    io_word_int(a, reserved_prefs[3], mode);
-    io_word_int(a, reserved_prefs[4], mode);
-    io_word_flt(a, reserved_prefs[5], mode);
-    io_flt(a, &field_of_view, mode);
-    io_flt(a, &frustum_shift[1], mode);
-    io_flt(a, &frustum_shift[0], mode);
-    io_flt(a, &view_offset[1], mode);
-    io_flt(a, &view_offset[0], mode);
-    io_word_flt(a, reserved_prefs[6], mode);
-    io_word_flt(a, reserved_prefs[7], mode);
-    io_word_int(a, reserved_prefs[8], mode);
-    io_int(a, &monitor_count, mode);
-    io_ints(a, monitor_field.data(), 2, mode);
-    io_flts(a, monitor_offsets.data(), 3, mode);
-    io_flt(a, &view_offset[2], mode);
-    io_word_int(a, reserved_prefs[9], mode);
-    io_word_int(a, reserved_prefs[10], mode);
+}
+
+void reserved_3_to_5(int a, int mode) {
+    io_reserved_ints(a, 3, 4, mode);
+    io_reserved_flts(a, 5, 5, mode);
+}
+void application_view(int a, int mode) { APPLICATION_prefs(PREFS_PART_VIEW, a, mode); }
+void reserved_6_to_8(int a, int mode) {
+    io_reserved_flts(a, 6, 7, mode);
+    io_reserved_ints(a, 8, 8, mode);
+}
+void application_monitors(int a, int mode) { APPLICATION_prefs(PREFS_PART_MONITORS, a, mode); }
+void reserved_9_10(int a, int mode) { io_reserved_ints(a, 9, 10, mode); }
+
+void data_output_entries(int a, int mode) {
     io_ints(a, out_dat_udp.data(), data_output_rows, mode);
     io_ints(a, out_dat_disk.data(), data_output_rows, mode);
     io_ints(a, out_dat_graph.data(), data_output_rows, mode);
     io_ints(a, out_dat_screen.data(), data_output_rows, mode);
-    for (int i = 11; i <= 13; ++i) io_word_int(a, reserved_prefs[i], mode);
-    for (int i = 14; i <= 31; ++i) io_word_flt(a, reserved_prefs[i], mode);
+}
+
+void reserved_11_to_31(int a, int mode) {
+    io_reserved_ints(a, 11, 13, mode);
+    io_reserved_flts(a, 14, 31, mode);
+}
+
+void joystick_entries(int a, int mode) {
     for (int& f : axis_function) {
         io_int(a, &f, mode);
         if (mode == io_read) f = clamp_int(f, 0, axis_function_max);
@@ -345,12 +279,21 @@ void io_main_values(int all, int mode) {
     if (mode == io_read) JOY_sanitize_calibration();
     io_flts(a, null_zone.data(), 3, mode);
     io_flts(a, axis_sensitivity.data(), 3, mode);
-    for (int i = 32; i <= 34; ++i) io_word_flt(a, reserved_prefs[i], mode);
+}
+
+void reserved_32_to_34(int a, int mode) { io_reserved_flts(a, 32, 34, mode); }
+
+void network_entries(int a, int mode) {
     io_int(a, &net_mode, mode);
     io_flt(a, &net_rate, mode);
     io_ints(a, use_ip.data(), capacity::net_peers, mode);
     for (auto& ip : net_ip) io_str(a, ip, mode, net_ip_length);
     for (auto& port : net_port) io_str(a, port, mode, net_port_length);
+}
+
+// The weather and wind, with the reserved weather words among them.
+void weather_entries(int a, int mode) {
+    const int w = 1;
     io_ints(w, weather_kind.data(), 2, mode);
     for (int i = 0; i <= 3; ++i) io_word_flt(w, weather_reserved[i], mode);
     io_flts(w, wind_layer_alt.data(), wind_layers, mode);
@@ -373,38 +316,42 @@ void io_main_values(int all, int mode) {
         if (reserved_is_int[i]) io_word_int(w, word, mode);
         else io_word_flt(w, word, mode);
     }
+}
+
+void constant_entries(int, int mode) {
+    const int w = 1;
     for (int word : {6, 5, 7, 1, 2, 3, 0}) io_flt(w, &unit_constants[static_cast<std::size_t>(word)], mode);
     io_constant_raw_int(w, 60, mode);
     io_constant_raw_int(w, 61, mode);
-    io_state_block(w, mode);
-    for (int i = 0; i < capacity::ships; ++i) {
-        io_int(w, &ships[i].is_enemy, mode);
-        if (mode == io_read) ships[i].is_enemy = clamp_int(ships[i].is_enemy, 0, 1);
-    }
+}
+
+// The block of run settings and the enemy flags: every kind of the main layout restores them.
+void application_state(int, int mode) { APPLICATION_prefs(PREFS_PART_STATE, 1, mode); }
+
+using prefs_section = void (*)(int all, int mode);
+constexpr prefs_section main_sections[] = {
+    clock_entries,     sound_entries,     reserved_3_to_5, application_view, reserved_6_to_8,
+    application_monitors, reserved_9_10,   data_output_entries, reserved_11_to_31, joystick_entries,
+    reserved_32_to_34, network_entries,   weather_entries, constant_entries,  application_state,
+};
+
+void io_main_values(int all, int mode) {
+    for (const prefs_section section : main_sections) section(all, mode);
 }
 
 }  // namespace
 
-void sanitize_saved_state() {
-    SavedStateBlock& b = saved_state_block;
-    terminate_names(b);
-    if (b.ship_count < 1 || b.ship_count > capacity::ships_in_flight_max) b.ship_count = 2;
-    for (int& pending : b.design_reload_pending) pending = clamp_int(pending, 0, 1);
-    b.show_targeting = clamp_int(b.show_targeting, 0, 1);
-    b.design_changed = clamp_int(b.design_changed, 0, 1);
-    b.g_wash_enabled = clamp_int(b.g_wash_enabled, 0, 1);
-    // The designer's key gate opens at -1 and stays open across runs: keep that value.
-    b.designer_key_gate = clamp_int(b.designer_key_gate, -1, 1);
-    b.big_units = clamp_int(b.big_units, 0, 1);
-    b.joystick_tab = clamp_int(b.joystick_tab, 0, 2);
-    b.data_output_page = clamp_int(b.data_output_page, 0, 3);
-    // A huge asteroid ratio would ask the region for more objects than the world holds, and a
-    // scatter that is not a number would put every other ship nowhere.
-    for (int i = 0; i < 3; ++i)
-        b.asteroid_ratios[i] =
-            clamp_setting(b.asteroid_ratios[i], asteroid_ratio_min[i], asteroid_ratio_max, asteroid_ratio_default);
-    b.scatter_distance =
-        clamp_setting(b.scatter_distance, scatter_distance_min, scatter_distance_max, scatter_distance_default);
+void io_ints(int store, int* values, int count, int mode) {
+    for (int i = 0; i < count; ++i) io_int(store, values + i, mode);
+}
+void io_flts(int store, float* values, int count, int mode) {
+    for (int i = 0; i < count; ++i) io_flt(store, values + i, mode);
+}
+
+bool io_raw_block(void* block, std::size_t bytes, int mode) {
+    if (mode == io_read) return read_raw(block, bytes);
+    if (mode == io_write) write_raw(block, bytes);
+    return mode == io_write;
 }
 
 int io_prefs(int kind, int mode, std::string path) {

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "Common/GenC/capacities.h"
 
 // Transfer modes.
 inline constexpr int io_read = 6;
@@ -35,7 +34,17 @@ void io_str(int store, char* field, int mode, int length);
 // accepted (read) or the whole file written (write), else 0.
 int io_prefs(int kind, int mode, std::string path);
 
-// ---- Settings that live only in the main preference file ------------------------------------
+// Runs of values and a raw block, for the sections of the main file.
+void io_ints(int store, int* values, int count, int mode);
+void io_flts(int store, float* values, int count, int mode);
+// A raw block of `bytes` bytes of a binary file: in read mode read whole into `block`, or, when the
+// file ends first, not at all (false); in write mode written as it stands (true).
+bool io_raw_block(void* block, std::size_t bytes, int mode);
+
+// ---- Words that live only in the main preference file -----------------------------------------
+// The main file holds each module's settings in a fixed order of sections (io_prefs.cpp); the
+// settings themselves are declared by the modules that own them (sound, joystick, network, data
+// output, the per-frame step, the weather) and by the application (APPLICATION_prefs).
 // Framework words this program stores and restores unchanged (ints and floats, in file order).
 union pref_word {
     std::int32_t i;
@@ -45,50 +54,5 @@ inline constexpr int reserved_pref_words = 35;
 inline constexpr int weather_reserved_words = 21;
 extern std::array<pref_word, reserved_pref_words> reserved_prefs;
 extern std::array<pref_word, weather_reserved_words> weather_reserved;
+// The speech switch: start-up sets it to the result of the speech set-up, which this program lacks.
 extern int speech_on;
-
-// Clock and weather inputs of the per-frame input/output step.
-extern int day_of_year;
-extern int use_real_time;
-
-// Sound settings.
-extern int sound_on;
-extern int sound_inside_quiet;
-extern float sound_volume;
-
-// Rendering settings of the monitor set-up.
-extern int monitor_count;
-extern std::array<int, 2> monitor_field;
-
-// Data-output choices, one row each.
-inline constexpr int data_output_rows = 200;
-extern std::array<int, data_output_rows> out_dat_udp;
-extern std::array<int, data_output_rows> out_dat_disk;
-extern std::array<int, data_output_rows> out_dat_graph;
-extern std::array<int, data_output_rows> out_dat_screen;
-
-// Joystick set-up.
-inline constexpr int joystick_buttons = 120;
-inline constexpr int axis_function_max = 26;
-inline constexpr int button_function_max = 15;
-extern std::array<int, capacity::joystick_axes> axis_function;
-extern std::array<int, joystick_buttons> button_function;
-extern std::array<int, capacity::joystick_axes> axis_reverse;
-extern std::array<float, capacity::joystick_axes> axis_min;
-extern std::array<float, capacity::joystick_axes> axis_max;
-extern std::array<float, 3> null_zone;         // pitch, roll, yaw
-extern std::array<float, 3> axis_sensitivity;  // pitch, roll, yaw
-
-// Network settings: word 0, the "DATA" send rate, and the peers.
-inline constexpr int net_ip_length = 16;
-inline constexpr int net_port_length = 6;
-extern int net_mode;
-extern float net_rate;
-extern std::array<int, capacity::net_peers> use_ip;
-extern char net_ip[capacity::net_peers][net_ip_length];
-extern char net_port[capacity::net_peers][net_port_length];
-extern std::array<float, capacity::net_peers> net_heard_time;
-
-// Keeps the values restored from the main file within what the program can use: ship count 1..9
-// (else 2), every name and path terminated in its buffer, page and tab numbers and flags in range.
-void sanitize_saved_state();

@@ -8,15 +8,19 @@
 #include <cstdio>
 #include <string_view>
 
-#include "Astrelle/init_ships.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/GenC/constants.h"
+#include "Common/GenC/hl_application.h"
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/Graph/hl_graph.h"
 #include "Common/JoyNetSoundHard/hl_net.h"
 
+std::array<int, data_output_rows> out_dat_udp{};
+std::array<int, data_output_rows> out_dat_disk{};
+std::array<int, data_output_rows> out_dat_graph{};
+std::array<int, data_output_rows> out_dat_screen{};
 std::array<net_data_record, udp_rows_max> net_data{};
 float out_dat_history[graph_slots][out_dat_cells][graph_ring_entries];
 std::array<float, graph_ring_entries> out_dat_times{};
@@ -66,8 +70,9 @@ std::string make_title(std::string_view name, std::initializer_list<cell_label> 
 
 out_dat_cell bind(float* v, float factor = 1.0f) { return {v, nullptr, factor}; }
 
+// Rows 0 to 2 show the framework's own values; rows 3 to 6 the application's flight, whose cells it
+// binds.
 out_dat_row table_row(int row) {
-    ShipState& me = ships[0];
     out_dat_row r;
     r.cells.fill(out_dat_cell{&dummy_value, nullptr, 1.0f});
     switch (row) {
@@ -92,32 +97,22 @@ out_dat_row table_row(int row) {
     case 3:
         r.title = make_title("flight con ail/elv/rud\t", {{" elev", " surf"}, {"ailrn", " surf"}, {"ruddr", " surf"}});
         r.mask = "xxx.....";
-        r.cells[0] = bind(&me.command[IN_PITCH]);
-        r.cells[1] = bind(&me.command[IN_ROLL]);
-        r.cells[2] = bind(&me.command[IN_YAW]);
+        APPLICATION_out_dat_cells(row, r.cells);
         break;
-    case 4: {
-        const float ftlb = unit_constants[unit::ftlbf_per_nm];
+    case 4:
         r.title = make_title("angular moments\t\t\t", {{"    M", " ftlb"}, {"    L", " ftlb"}, {"    N", " ftlb"}});
         r.mask = "........";
-        r.cells[0] = bind(&me.moment[AX_PITCH], ftlb);
-        r.cells[1] = bind(&me.moment[AX_ROLL], ftlb);
-        r.cells[2] = bind(&me.moment[AX_YAW], ftlb);
+        APPLICATION_out_dat_cells(row, r.cells);
         break;
-    }
     case 5:
         r.title = make_title("angular velocities\t\t", {{"    Q", "rad/s"}, {"    P", "rad/s"}, {"    R", "rad/s"}});
         r.mask = "........";
-        r.cells[0] = bind(&me.rate[AX_PITCH]);
-        r.cells[1] = bind(&me.rate[AX_ROLL]);
-        r.cells[2] = bind(&me.rate[AX_YAW]);
+        APPLICATION_out_dat_cells(row, r.cells);
         break;
     case 6:
         r.title = make_title("pitch, roll, headings\t", {{"pitch", "  deg"}, {" roll", "  deg"}, {"hding", " true"}});
         r.mask = "xxx.....";
-        r.cells[0] = bind(&me.euler[EU_PITCH]);
-        r.cells[1] = bind(&me.euler[EU_ROLL]);
-        r.cells[2] = bind(&me.euler[EU_HEADING]);
+        APPLICATION_out_dat_cells(row, r.cells);
         break;
     default: break;
     }

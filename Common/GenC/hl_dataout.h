@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <string>
 
+// The data-output choices, one flag a row for each destination, kept in the main preference file.
+inline constexpr int data_output_rows = 200;
+extern std::array<int, data_output_rows> out_dat_udp;
+extern std::array<int, data_output_rows> out_dat_disk;
+extern std::array<int, data_output_rows> out_dat_graph;
+extern std::array<int, data_output_rows> out_dat_screen;
+
 // Rows of the table; flags beyond it (possible only through the preference file) are ignored.
 inline constexpr int out_dat_rows = 7;
 inline constexpr int out_dat_cells = 8;

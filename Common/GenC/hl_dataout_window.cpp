@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Astrelle/app_state.h"
+#include "Common/GenC/hl_application.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_math_fun.h"
@@ -280,7 +280,7 @@ void network_page(int page) {
 }  // namespace
 
 void dataout_window() {
-    int& page = saved_state_block.data_output_page;
+    int& page = APPLICATION_data_output_page();
     BTN_window_frame(1, 1);
     BTN_tab(0, 0, &page, text_strings[8]);
     BTN_tab(1, 0, &page, text_strings[372]);

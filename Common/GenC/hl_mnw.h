@@ -38,6 +38,8 @@ extern double timer_last[timer_count];
 extern float time_step;         // simulated seconds per flight frame
 extern float window_time_step;  // the same for frames of other in-screen windows
 extern double sim_time;         // seconds of simulated flight
+// The flight is paused: the simulated clock and every ship stand still while the scene is drawn.
+extern int sim_paused;
 extern float time_ratio;        // last measured real frame time over time_step, 0.5..1.5
 extern double step_mark[2];     // [0] flight screen, [1] other windows
 extern int step_frame_count[2];

@@ -6,8 +6,8 @@
 
 #include <X11/Xlib.h>
 
-#include "Astrelle/space_main.h"
 #include "Common/GenC/corvane_exception.h"
+#include "Common/GenC/hl_application.h"
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_menu.h"
@@ -30,6 +30,7 @@ double timer_last[timer_count] = {};
 float time_step = 0.02f;
 float window_time_step = 0.02f;
 double sim_time = 0;
+int sim_paused = 0;
 float time_ratio = 1.0f;
 double step_mark[2] = {};
 int step_frame_count[2] = {};

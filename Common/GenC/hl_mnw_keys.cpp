@@ -9,7 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "Astrelle/space_main.h"
+#include "Common/GenC/hl_application.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_menu.h"
 

@@ -8,7 +8,6 @@
 
 #include <GL/gl.h>
 
-#include "Astrelle/app_state.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/constants.h"
@@ -71,7 +70,6 @@ void clear_platform_state() {
     std::memset(typed_text, 0, sizeof typed_text);
     active_text_field = -1;
     std::memset(screen_setup, 0, sizeof screen_setup);
-    saved_state_block = SavedStateBlock{};
 }
 
 std::string gl_text(GLenum name) {

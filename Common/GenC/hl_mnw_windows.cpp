@@ -6,12 +6,23 @@
 #include <cmath>
 #include <cstring>
 
-#include "Astrelle/app_state.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/Graph/hl_btn.h"
-#include "Common/Graph/hl_btn_deps.h"
+#include "Common/GenC/hl_application.h"
+#include "Common/GenC/hl_dataout.h"
+#include "Common/GenC/hl_math_fun.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_mnw_language.h"
+#include "Common/GenH/hl_string.h"
+#include "Common/Files/io_opensave.h"
+#include "Common/Graph/hl_bitmap.h"
+#include "Common/Graph/hl_graph.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
+#include "Common/World/view_state.h"
 #include "Common/Graph/hl_graph_platform.h"
 
 float window_rect[4] = {0, 0, 1024, 768};
@@ -47,19 +58,14 @@ void MACIBM_open_window(int id) {
     request_redraw();
     OGL_projection(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
     SND_start_loops(id == WINDOW_FLIGHT ? 1 : 0);
-    if (leaving == 2 && saved_state_block.data_output_page == 0 && id != WINDOW_ALERT) init_out_dat();
+    if (leaving == 2 && APPLICATION_data_output_page() == 0 && id != WINDOW_ALERT) init_out_dat();
 
     float width = static_cast<float>(xwin_size[0]), height = static_cast<float>(xwin_size[1]);
     switch (id) {
-        case 1: {
+        case 1:
             width = 1000, height = 750;
-            // The path holds ':' separators until the dialog has chosen a file, then native ones:
-            // the title shows one form whichever it is, as the file system names it.
-            std::string title = ship_file_paths[0];
-            convert_path(title);
-            window_title = title;
+            window_title = APPLICATION_window_title(id);
             break;
-        }
         case 3:
             width = 520, height = 275;
             window_title = "Other Ships";

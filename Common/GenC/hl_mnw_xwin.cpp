@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "Astrelle/space_main.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/GenC/hl_mnw_pacing.h"

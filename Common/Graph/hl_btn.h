@@ -53,7 +53,10 @@ int BTN_check_box(float x, float y, int* value, const std::string& label, int ra
 int BTN_check_box_c(float x, float y, char* flag, const std::string& label);
 int BTN_radio_button(float x, float y, int* value, int own_value, const std::string& label);
 int BTN_text_list(float x, float y, int* index, const std::string& choices, const std::string& label);
-void BTN_view_dial(float x, float y);
+// The view dial: a click on its left or right arrow asks for a zoom step, which it returns as
+// VIEW_KEY_ZOOM_OUT or VIEW_KEY_ZOOM_IN for the caller to hand to its camera (0 when none); a click
+// on the dial moves its own pan pair.
+int BTN_view_dial(float x, float y);
 void BTN_char_wheel(float x, float y, char* text, int length, const std::string& label);
 
 // ---- Number fields, name lists and text fields ----

@@ -8,7 +8,19 @@
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/Graph/hl_btn.h"
-#include "Common/Graph/hl_btn_deps.h"
+#include "Common/GenC/hl_application.h"
+#include "Common/GenC/hl_dataout.h"
+#include "Common/GenC/hl_math_fun.h"
+#include "Common/GenC/hl_mnw.h"
+#include "Common/GenC/hl_mnw_alert.h"
+#include "Common/GenC/hl_mnw_language.h"
+#include "Common/GenH/hl_string.h"
+#include "Common/Files/io_opensave.h"
+#include "Common/Graph/hl_bitmap.h"
+#include "Common/Graph/hl_graph.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
+#include "Common/JoyNetSoundHard/hl_sound.h"
+#include "Common/World/view_state.h"
 
 using namespace btn_detail;
 
@@ -279,13 +291,14 @@ int BTN_text_list(float x, float y, int* index, const std::string& choices, cons
     return result;
 }
 
-void BTN_view_dial(float x, float y) {
+int BTN_view_dial(float x, float y) {
     BTN_sprite(x, y, 206, 189, 28, 28, 0);
     BTN_sprite(x - 15, y - 45, 225, 115, 15, 9, 0);
     BTN_sprite(x + 15, y - 45, 256, 115, 15, 9, 0);
-    if (!mouse_clicked) return;
-    if (pointer_in(x - 30, x, y - 55, y - 35)) view_key(31746);
-    if (pointer_in(x, x + 30, y - 55, y - 35)) view_key(31745);
+    if (!mouse_clicked) return 0;
+    int asked = 0;
+    if (pointer_in(x - 30, x, y - 55, y - 35)) asked = VIEW_KEY_ZOOM_OUT;
+    if (pointer_in(x, x + 30, y - 55, y - 35)) asked = VIEW_KEY_ZOOM_IN;
     if (pointer_in(x - 30, x + 30, y - 30, y + 30)) {
         const float dx = mouse_pos[0] - x, dy = mouse_pos[1] - y;
         const float span = 60, distance = std::sqrt(dx * dx + dy * dy);
@@ -295,6 +308,7 @@ void BTN_view_dial(float x, float y) {
             dial_pan[1] += 0.004f * span * distance / scale * (dy / distance);
         }
     }
+    return asked;
 }
 
 void BTN_char_wheel(float x, float y, char* text, int length, const std::string& label) {

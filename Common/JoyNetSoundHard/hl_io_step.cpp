@@ -5,26 +5,26 @@
 #include <cmath>
 #include <filesystem>
 
-#include "Astrelle/camera.h"
-#include "Astrelle/init_resources.h"
-#include "Astrelle/space_main.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/GenC/constants.h"
+#include "Common/GenC/hl_application.h"
 #include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 #include "Common/JoyNetSoundHard/hl_net.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"
 
+int day_of_year = 0;
+int use_real_time = 0;
 int replay_index = 0;
 std::array<std::array<std::uint8_t, 2>, replay_entries> replay_marks{};
 int sound_wish_prev = 0;
 int sound_wish_taken = 0;
 double data_send_mark = 0;
+float time_of_day = 0;
+int planet_kind = 0;
 
 namespace {
-
-void reload_world_textures() { init_resources(RES_TEXTURES); }
 
 constexpr std::array<int, 12> month_days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -50,7 +50,8 @@ void send_data_rows() {
 }  // namespace
 
 io_step_devices default_io_devices() {
-    return {reload_world_textures, SND_start_loops, SND_mix_frame, JOY_poll, replay_record_hook, send_motion_data};
+    return {APPLICATION_reload_textures, SND_start_loops, SND_mix_frame, JOY_poll, APPLICATION_record_replay,
+            send_motion_data};
 }
 io_step_devices io_devices = default_io_devices();
 

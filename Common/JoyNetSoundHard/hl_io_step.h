@@ -34,6 +34,17 @@ extern int sound_wish_taken;
 // When the last "DATA" send was due, on the real_time clock (its frame's time after a stall).
 extern double data_send_mark;
 
+// The clock settings, kept in the main preference file: the day of the year, and whether the time of
+// day follows the computer's clock.
+extern int day_of_year;
+extern int use_real_time;
+
+// Seconds since midnight, set by the step from the clock; the sky colours follow it.
+extern float time_of_day;
+// The planet of the atmosphere functions and the sky colours: 0 Earth, 1 Mars. Nothing in this
+// program sets it.
+extern int planet_kind;
+
 // time_of_day (whole seconds since midnight) and day_of_year (0 for 1 January, no leap days)
 // from a local calendar time.
 void set_time_of_day(const std::tm& local);

@@ -5,14 +5,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Astrelle/app_state.h"
-#include "Astrelle/camera.h"
-#include "Astrelle/init_ships.h"
-#include "Astrelle/trajectory.h"
 #include "Common/GenC/constants.h"
+#include "Common/GenC/hl_application.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_language.h"
+#include "Common/JoyNetSoundHard/hl_net.h"
+#include "Common/World/view_state.h"
 
+std::array<int, capacity::joystick_axes> axis_function{};
+std::array<int, joystick_buttons> button_function{};
+std::array<int, capacity::joystick_axes> axis_reverse{};
+std::array<float, capacity::joystick_axes> axis_min{};
+std::array<float, capacity::joystick_axes> axis_max{};
+std::array<float, 3> null_zone{};
+std::array<float, 3> axis_sensitivity{};
 std::array<float, capacity::joystick_axes> axis_value{};
 std::array<int, joystick_buttons> button_now{};
 std::array<int, joystick_buttons> button_prev{};
@@ -107,7 +113,7 @@ void mouse_controls() {
         const float pitch = std::clamp(dy * 360 / h, -90.0f, 90.0f);
         if (current_view == VIEW_ORBIT || current_view == VIEW_ORBIT_2) {
             const float r = unit_constants[unit::rad_per_deg];
-            orbit_angles = {-heading * r, pitch * r};
+            APPLICATION_orbit_look(-heading * r, pitch * r);
         } else {
             mouse_look_angles = {heading, pitch};
         }
@@ -146,12 +152,12 @@ constexpr std::array<button_function_entry, button_function_max + 1> button_func
     {"|-target previous ", '[', 0},
     {"|-target next", ']', 0},
     {"|-target line of sight", '\\', 0},
-    {"|-rocket: up", 0, CMD_UP},
-    {"|-rocket: down", 0, CMD_DOWN},
-    {"|-rocket: left", 0, CMD_LEFT},
-    {"|-rocket: right", 0, CMD_RIGHT},
-    {"|-rocket: fore", 0, CMD_FORWARD},
-    {"|-rocket: aft", 0, CMD_BACKWARD},
+    {"|-rocket: up", 0, JOY_ROCKET_UP},
+    {"|-rocket: down", 0, JOY_ROCKET_DOWN},
+    {"|-rocket: left", 0, JOY_ROCKET_LEFT},
+    {"|-rocket: right", 0, JOY_ROCKET_RIGHT},
+    {"|-rocket: fore", 0, JOY_ROCKET_FORE},
+    {"|-rocket: aft", 0, JOY_ROCKET_AFT},
 }};
 
 }  // namespace
@@ -187,7 +193,7 @@ void JOY_poll() {
 float JOY_shape_axis(float value, int control) {
     const int k = std::clamp(control, 0, 2);
     float v = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
-    const bool zone_tab_shown = current_window == joystick_window_id && saved_state_block.joystick_tab == null_zone_tab;
+    const bool zone_tab_shown = current_window == joystick_window_id && APPLICATION_joystick_tab() == null_zone_tab;
     if (joystick_active && !zone_tab_shown) {
         const float zone = std::isfinite(null_zone[static_cast<std::size_t>(k)]) ? null_zone[static_cast<std::size_t>(k)] : 0;
         if (v < 0) v = std::min(v + zone, 0.0f);
@@ -214,7 +220,7 @@ void JOY_button_hold(int function) {
     if (function < 0 || function > button_function_max) return;
     const int command = button_functions[static_cast<std::size_t>(function)].hold_command;
     // Renewed every frame, so the burst ends within two frames of the release.
-    if (command) set_ship_command(0, command, 2.0 * time_step);
+    if (command) APPLICATION_ship_command(0, command, 2.0 * time_step);
 }
 
 const char* JOY_button_function_label(int function) {

@@ -4,7 +4,21 @@
 #include <array>
 #include <string>
 
-#include "Common/Files/io_prefs.h"  // the stored set-up: functions, reverse, calibration, null zones
+#include "Common/GenC/capacities.h"
+
+// The joystick set-up, kept in the main preference file: each axis's function (0..26) and
+// direction, each button's function (0..15), the calibration range of each axis, and the null zone
+// and sensitivity of pitch, roll and yaw.
+inline constexpr int joystick_buttons = 120;
+inline constexpr int axis_function_max = 26;
+inline constexpr int button_function_max = 15;
+extern std::array<int, capacity::joystick_axes> axis_function;
+extern std::array<int, joystick_buttons> button_function;
+extern std::array<int, capacity::joystick_axes> axis_reverse;
+extern std::array<float, capacity::joystick_axes> axis_min;
+extern std::array<float, capacity::joystick_axes> axis_max;
+extern std::array<float, 3> null_zone;         // pitch, roll, yaw
+extern std::array<float, 3> axis_sensitivity;  // pitch, roll, yaw
 
 inline constexpr int joystick_devices = 4;
 // Axes and buttons of all devices are numbered into one space of capacity::joystick_axes axes and
@@ -17,6 +31,9 @@ inline constexpr int AXIS_ROLL = 2;
 inline constexpr int AXIS_YAW = 3;
 inline constexpr int AXIS_THROTTLE = 4;
 inline constexpr int BUTTON_FIRE = 6;
+// The timed thruster commands that the rocket buttons hold, in the application's command codes.
+inline constexpr int JOY_ROCKET_FORE = 380, JOY_ROCKET_AFT = 381, JOY_ROCKET_RIGHT = 382, JOY_ROCKET_LEFT = 383,
+                     JOY_ROCKET_UP = 384, JOY_ROCKET_DOWN = 385;
 // The empty calibration range: any value widens it.
 inline constexpr float axis_min_reset = 9.9e9f;
 inline constexpr float axis_max_reset = -9.9e9f;

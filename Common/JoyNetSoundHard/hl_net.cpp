@@ -15,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#include "Astrelle/space_main.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
@@ -23,6 +22,12 @@
 #include "Common/GenH/hl_string.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"
 
+int net_mode = 0;
+float net_rate = 0;
+std::array<int, capacity::net_peers> use_ip{};
+char net_ip[capacity::net_peers][net_ip_length] = {};
+char net_port[capacity::net_peers][net_port_length] = {};
+std::array<float, capacity::net_peers> net_heard_time{};
 int net_auto_ip = 0;
 std::array<int, 4> net_octets{};
 int net_own_ip = 0;

@@ -10,6 +10,17 @@
 
 #include "Common/GenC/capacities.h"
 
+// Network settings, kept in the main preference file: word 0 of the record, the "DATA" send rate,
+// and the peers (in use, address, port), with the time each was last heard from.
+inline constexpr int net_ip_length = 16;
+inline constexpr int net_port_length = 6;
+extern int net_mode;
+extern float net_rate;
+extern std::array<int, capacity::net_peers> use_ip;
+extern char net_ip[capacity::net_peers][net_ip_length];
+extern char net_port[capacity::net_peers][net_port_length];
+extern std::array<float, capacity::net_peers> net_heard_time;
+
 inline constexpr int net_default_port = 49000;
 inline constexpr int net_buffer_bytes = 2800;
 inline constexpr int net_packet_max = 2799;

@@ -14,16 +14,18 @@
 #include <limits>
 #include <new>
 
-#include "Astrelle/camera.h"
-#include "Astrelle/init_ships.h"
-#include "Astrelle/ship_design.h"
 #include "Common/Files/io_prefs.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/constants.h"
+#include "Common/GenC/hl_application.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_windows.h"
+#include "Common/World/view_state.h"
 
+int sound_on = 0;
+int sound_inside_quiet = 0;
+float sound_volume = 0;
 int sound_ok = 0;
 int sound_fd = -1;
 std::string sound_device_path = "/dev/dsp";
@@ -241,10 +243,12 @@ bool write_all(const std::int16_t* samples, std::size_t bytes) {
 
 // The loops' level and the camera factors of this frame.
 void set_loop_levels() {
-    const ShipState& ship = ships[0];
+    float source[3] = {};
+    float level = 0;
+    APPLICATION_sound_source(source, &level);
     double sq = 0;
     for (int k = 0; k < 3; ++k) {
-        const double d = static_cast<double>(eye_pos[static_cast<std::size_t>(k)]) - static_cast<double>(ship.pos[k]);
+        const double d = static_cast<double>(eye_pos[static_cast<std::size_t>(k)]) - static_cast<double>(source[k]);
         sq += d * d;
     }
     const float distance = static_cast<float>(std::sqrt(sq));
@@ -262,18 +266,6 @@ void set_loop_levels() {
             sound_doppler = 1 - std::clamp(rate / reference, -0.999f, 0.999f);
     }
 
-    const ShipDesign& design = ship_designs[0];
-    double sum = 0;
-    int terms = 0;
-    for (int e = 0; e < capacity::engine_slots; ++e) {
-        if (design.engine_type[e] == 0 || !(design.engine_thrust[e] > 0)) continue;
-        for (int k = 0; k < 3; ++k) {
-            if (!(std::fabs(design.engine_vector[e][k]) > 0.01f)) continue;
-            sum += ship.thruster_force[e][k] / design.engine_thrust[e];
-            ++terms;
-        }
-    }
-    const float level = static_cast<float>(std::sqrt(std::max(0.0, sum) / (terms + 0.0001)));
     if (std::isfinite(level) && level >= 0.01f) SND_set_pitch_volume(SOUND_THRUSTERS, level, level);
     else SND_set_pitch_volume(SOUND_THRUSTERS, 1, 0);
     SND_set_pitch_volume(SOUND_AVIONICS, 1, 1);

@@ -10,6 +10,12 @@
 
 #include "Common/GenC/capacities.h"
 
+// Settings of the sound window, kept in the main preference file: sound on, the quieter sound
+// inside the cockpit, and the volume (0.01..1).
+extern int sound_on;
+extern int sound_inside_quiet;
+extern float sound_volume;
+
 // Sound slots; a slot's channel is the slot itself.
 inline constexpr int SOUND_AVIONICS = 0;   // "avionics.wav", looping
 inline constexpr int SOUND_THRUSTERS = 1;  // "thrusters.wav", looping

@@ -9,12 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Astrelle/camera.h"
-#include "Astrelle/init_ships.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/Graph/hl_graph.h"
 #include "Common/Graph/hl_graph_3d.h"
+#include "Common/World/view_state.h"
 
 float space_dust[space_dust_points][3] = {};
 int space_dust_ready = 0;
@@ -56,7 +55,7 @@ void space_dust_cells(int first[3], int last[3]) {
     }
 }
 
-void draw_space_dust(float dt) {
+void draw_space_dust(const float velocity[3], float dt) {
     if (!space_dust_ready) make_space_dust();
     OGL_projection(3, view_frustum[0], view_frustum[1], view_frustum[2], view_frustum[3], screen_setup[8],
                    screen_setup[9], screen_setup[10], screen_setup[11], dust_near, dust_far, view_zoom[1]);
@@ -69,7 +68,7 @@ void draw_space_dust(float dt) {
     glRotatef(eye_angles[0], -1, 0, 0);
     glRotatef(eye_angles[1], 0, 1, 0);
 
-    advance_space_dust(ships[0].vel, dt);
+    advance_space_dust(velocity, dt);
     int first[3];
     int last[3];
     space_dust_cells(first, last);

@@ -15,10 +15,10 @@ extern float plot_light_level;
 extern float plot_shade_level;
 
 // Draws the dust round the current camera (forward cockpit view, from the head-up display), the
-// pattern first moved on by the player's velocity over dt: the flight's step, or 0 while the flight
-// is paused, when the ship stands still and so does the dust.
-void draw_space_dust(float dt);
-// The per-frame parts of the dust, exposed for tests: advance the pattern by the player's motion,
+// pattern first moved on by the velocity of the ship it surrounds over dt: the flight's step, or 0
+// while the flight is paused, when the ship stands still and so does the dust.
+void draw_space_dust(const float velocity[3], float dt);
+// The per-frame parts of the dust, exposed for tests: advance the pattern by the ship's motion,
 // and the cell range per axis that the view box reaches.
 void advance_space_dust(const float velocity[3], float dt);
 void space_dust_cells(int first[3], int last[3]);
