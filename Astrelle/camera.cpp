@@ -10,7 +10,6 @@
 #include "Astrelle/init_ships.h"
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_main.h"
-#include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/JoyNetSoundHard/hl_net.h"

@@ -9,7 +9,6 @@
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/init_ships.h"
-#include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/Graph/hl_graph.h"

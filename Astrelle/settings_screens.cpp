@@ -11,7 +11,6 @@
 #include "Astrelle/camera.h"
 #include "Astrelle/init.h"
 #include "Astrelle/init_resources.h"
-#include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_language.h"

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "Astrelle/settings_screens.h"
-#include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_mnw_language.h"
 #include "Common/Graph/hl_btn.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"

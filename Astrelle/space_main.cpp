@@ -3,6 +3,7 @@
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/camera.h"
+#include "Astrelle/init_resources.h"
 #include "Astrelle/init_ships.h"
 #include "Astrelle/init_world.h"
 #include "Astrelle/other_ships.h"
@@ -10,9 +11,7 @@
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_designer.h"
 #include "Astrelle/still_screens.h"
-#include "Astrelle/init_resources.h"
 #include "Astrelle/trajectory.h"
-#include "Common/Files/io_prefs.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_mnw.h"
@@ -21,6 +20,7 @@
 #include "Common/GenH/hl_string.h"
 #include "Common/Graph/hl_graph_colour.h"
 #include "Common/JoyNetSoundHard/hl_io_step.h"
+#include "Common/JoyNetSoundHard/hl_joy.h"
 
 void load_region();  // the region file reader (init unit)
 

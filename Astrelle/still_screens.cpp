@@ -15,7 +15,6 @@
 #include "Astrelle/ship_design.h"
 #include "Astrelle/space_main.h"
 #include "Astrelle/world_render.h"
-#include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_mnw.h"
 

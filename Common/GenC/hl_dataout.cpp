@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "Common/Files/io_prefs.h"
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_application.h"
 #include "Common/GenC/hl_math_fun.h"

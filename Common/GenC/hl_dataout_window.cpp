@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "Common/GenC/hl_application.h"
-#include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_dataout.h"
 #include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"

@@ -5,22 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/GenC/hl_application.h"
+#include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_windows.h"
 #include "Common/Graph/hl_btn.h"
-#include "Common/GenC/hl_application.h"
-#include "Common/GenC/hl_dataout.h"
-#include "Common/GenC/hl_math_fun.h"
-#include "Common/GenC/hl_mnw.h"
-#include "Common/GenC/hl_mnw_alert.h"
-#include "Common/GenC/hl_mnw_language.h"
-#include "Common/GenH/hl_string.h"
-#include "Common/Files/io_opensave.h"
-#include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph.h"
-#include "Common/JoyNetSoundHard/hl_joy.h"
-#include "Common/JoyNetSoundHard/hl_sound.h"
-#include "Common/World/view_state.h"
 
 std::array<std::string, capacity::menus> menu_title;
 std::array<int, capacity::menus> menu_parent = [] {

@@ -6,24 +6,19 @@
 #include <cmath>
 #include <cstring>
 
-#include "Common/Files/io_utils.h"
-#include "Common/GenC/hl_mnw_menu.h"
-#include "Common/GenC/hl_mnw_pacing.h"
-#include "Common/Graph/hl_btn.h"
+#include "Common/GenC/capacities.h"
 #include "Common/GenC/hl_application.h"
 #include "Common/GenC/hl_dataout.h"
-#include "Common/GenC/hl_math_fun.h"
 #include "Common/GenC/hl_mnw.h"
-#include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_language.h"
-#include "Common/GenH/hl_string.h"
-#include "Common/Files/io_opensave.h"
+#include "Common/GenC/hl_mnw_menu.h"
+#include "Common/GenC/hl_mnw_pacing.h"
 #include "Common/Graph/hl_bitmap.h"
+#include "Common/Graph/hl_btn.h"
 #include "Common/Graph/hl_graph.h"
+#include "Common/Graph/hl_graph_platform.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"
-#include "Common/World/view_state.h"
-#include "Common/Graph/hl_graph_platform.h"
 
 float window_rect[4] = {0, 0, 1024, 768};
 std::string window_title;

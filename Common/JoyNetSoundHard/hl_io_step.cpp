@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "Common/Files/io_prefs.h"
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_application.h"
 #include "Common/GenC/hl_dataout.h"

@@ -15,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#include "Common/Files/io_prefs.h"
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/GenC/hl_mnw_menu.h"

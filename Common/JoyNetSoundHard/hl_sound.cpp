@@ -14,7 +14,6 @@
 #include <limits>
 #include <new>
 
-#include "Common/Files/io_prefs.h"
 #include "Common/Files/io_utils.h"
 #include "Common/GenC/constants.h"
 #include "Common/GenC/hl_application.h"
