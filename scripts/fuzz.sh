@@ -19,7 +19,8 @@ seconds="$2"
 
 # ASTRELLE_FUZZ_NO_BUILD=1 runs what is built (for several runs side by side after one build).
 if [ "${ASTRELLE_FUZZ_NO_BUILD:-0}" != 1 ]; then
-  CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASTRELLE_FUZZ=ON >/dev/null
+  CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASTRELLE_FUZZ=ON \
+      -DASTRELLE_WERROR="${ASTRELLE_WERROR:-OFF}" >/dev/null
   cmake --build "$build" -j"$(nproc)" >/dev/null
 fi
 

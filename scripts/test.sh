@@ -15,6 +15,8 @@ for variant in plain sanitize tsan; do
   flags=(-DASTRELLE_SANITIZE=OFF -DASTRELLE_TSAN=OFF)
   [ "$variant" = sanitize ] && flags=(-DASTRELLE_SANITIZE=ON -DASTRELLE_TSAN=OFF)
   [ "$variant" = tsan ] && flags=(-DASTRELLE_SANITIZE=OFF -DASTRELLE_TSAN=ON -DASTRELLE_BENCHMARKS=OFF)
+  # CI builds with warnings as errors: a new warning fails the run.
+  flags+=(-DASTRELLE_WERROR=ON)
   cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
   echo "=== tests: $variant build ==="
@@ -62,6 +64,6 @@ fi
 rm -rf "$pictures"
 echo "=== fuzz targets: 30 s each ==="
 fuzz_start=$(date +%s)
-ASTRELLE_FUZZ_BUILD="$here/build-test-fuzz" "$here/scripts/fuzz.sh" --all 30 || status=1
+ASTRELLE_WERROR=ON ASTRELLE_FUZZ_BUILD="$here/build-test-fuzz" "$here/scripts/fuzz.sh" --all 30 || status=1
 echo "fuzz build and runs took $(( $(date +%s) - fuzz_start )) s"
 exit $status

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,18 @@ namespace fs = std::filesystem;
 
 // The included path of a line that includes a file of the application, or an empty string.
 std::string application_include(const std::string& line) {
-    static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]*)[>"])");
-    static const std::regex application(R"((^|/)Astrelle/)");
-    std::smatch m;
-    if (!std::regex_search(line, m, include)) return {};
-    const std::string path = m[1];
-    return std::regex_search(path, application) ? path : std::string();
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') return {};
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
+    at = line.find_first_of("<\"", at + 7);
+    if (at == std::string::npos) return {};
+    const std::size_t end = line.find_first_of(">\"", at + 1);
+    if (end == std::string::npos) return {};
+    const std::string path = line.substr(at + 1, end - at - 1);
+    const std::size_t folder = path.find("Astrelle/");
+    const bool application = folder != std::string::npos && (folder == 0 || path[folder - 1] == '/');
+    return application ? path : std::string();
 }
 
 TEST(FrameworkLayout, TheCheckFindsEveryFormOfAnIncludeOfTheApplication) {
