@@ -2,6 +2,8 @@
 // axes (x right, y up, z aft; metres) at the current model-view transform.
 #pragma once
 
+#include <array>
+
 #include "Common/GenC/capacities.h"
 
 // Texture slots of the model.
@@ -55,6 +57,17 @@ float ship_draw_radius(int slot);
 // Radius about the ship's origin that holds the model's geometry (not its flames): where its
 // nearest part can be, for the level of detail.
 float ship_model_radius(int slot);
+
+// Spheres in ship axes that together hold what draw_ship draws for slot `slot` (with or without
+// its flames): the hull's tanks and parts about their middle, and each engine's nozzle, or each
+// axis of an Orion drive, on its own. Tighter than one sphere about the origin: a drive reaching
+// far aft would make the whole ship count as in view and near.
+struct ship_bound_sphere {
+    float centre[3];
+    float radius;
+};
+inline constexpr int max_ship_bounds = 1 + 3 * capacity::engine_slots;
+int ship_bound_spheres(int slot, bool with_flames, std::array<ship_bound_sphere, max_ship_bounds>& out);
 
 // Steps of draw_ship, exposed for tests.
 void draw_spoke_wheel(int slot, int part);

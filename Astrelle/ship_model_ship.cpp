@@ -416,46 +416,71 @@ int make_plan(const ShipDesign& d) {
 
 namespace {
 
-// Radius about the ship's origin that holds what is drawn of it. For culling it is generous and
+// How far what is drawn of each item reaches from its own place. For culling it is generous and
 // holds the flames too; for the level of detail it holds the model's own geometry, just.
+float tank_reach(const ShipDesign& d, int t) { return std::fabs(d.tank_length[t]) + std::fabs(d.tank_radius[t]); }
+
+float part_reach(const ShipDesign& d, int i, bool with_flames) {
+    // A dome's trees are 14 m cards whatever its size.
+    constexpr float tree_height = 14;
+    const float slack = with_flames ? 1.5f : 1.0f;
+    const float* z = d.part_size[i];
+    // Every size field of the part together: more than any part reaches.
+    float extent = std::fabs(z[0]) + std::fabs(z[1]) + std::fabs(z[2]) + std::fabs(d.part_semi_length[i]) +
+                   std::fabs(d.part_separation[i]) + std::fabs(d.part_radius[i]) + std::fabs(d.part_sphere_radius[i]);
+    // A wheel reaches its domes beyond the rim, and its hub is four separations wide.
+    if (d.part_type[i] == PART_SPOKES)
+        extent = 2 * std::fabs(d.part_semi_length[i]) + 3.5f * std::fabs(d.part_sphere_radius[i]) +
+                 8 * std::fabs(d.part_separation[i]) + 2 * std::fabs(d.part_radius[i]);
+    if (d.part_type[i] == PART_SPOKES || d.part_type[i] == PART_BIODOME) extent += tree_height;
+    return slack * extent;
+}
+
+// An Orion drive's pusher plate (60 m wide, 20 m deep) swings out to 254 m along the drive.
+constexpr float orion_plate_radius = 60;
+float orion_reach(bool with_flames) { return with_flames ? 420.0f : 340.0f; }
+
+// A nozzle and its flames, about the engine's place.
+float nozzle_reach(const ShipDesign& d, const ShipState& ship, int e, bool with_flames) {
+    const float thrust = d.engine_thrust[e];
+    const float nozzle = nozzle_radius(thrust);
+    float reach = 3 * nozzle;
+    if (with_flames && thrust > 0)
+        for (int k = 0; k < 3; ++k) {
+            const float f = std::min(std::fabs(ship.thruster_force[e][k]) / thrust, 1.0e3f);
+            if (std::isfinite(f)) reach = std::max(reach, 2 * nozzle + 10.5f * nozzle * f + nozzle);
+        }
+    return reach;
+}
+
+float length3(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// Radius about point c that holds the hull: the tanks and the parts.
+float hull_radius_about(const ShipDesign& d, const float c[3], bool with_flames) {
+    float r = 0;
+    auto reach = [&](const float p[3], float extent) {
+        const float v[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+        r = std::max(r, length3(v) + extent);
+    };
+    for (int t = 0; t < capacity::tanks; ++t)
+        if (d.tank_fuel_type[t] != 0) reach(d.tank_loc[t], tank_reach(d, t));
+    for (int i = 0; i < capacity::parts; ++i)
+        if (d.part_type[i] != 0) reach(d.part_loc[i], part_reach(d, i, with_flames));
+    return r;
+}
+
+constexpr float origin[3] = {0, 0, 0};
+
+// Radius about the ship's origin that holds what is drawn of it.
 float ship_radius(int slot, bool with_flames) {
     if (slot < 0 || slot >= capacity::ships) return 0;
     const ShipDesign& d = ship_designs[slot];
     const ShipState& ship = ships[slot];
-    auto length = [](const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
-    // A dome's trees are 14 m cards whatever its size.
-    constexpr float tree_height = 14;
-    const float slack = with_flames ? 1.5f : 1.0f;
-    float r = 0;
-    for (int t = 0; t < capacity::tanks; ++t)
-        if (d.tank_fuel_type[t] != 0)
-            r = std::max(r, length(d.tank_loc[t]) + std::fabs(d.tank_length[t]) + std::fabs(d.tank_radius[t]));
-    for (int i = 0; i < capacity::parts; ++i) {
-        if (d.part_type[i] == 0) continue;
-        const float* z = d.part_size[i];
-        // Every size field of the part together: more than any part reaches.
-        float extent = std::fabs(z[0]) + std::fabs(z[1]) + std::fabs(z[2]) + std::fabs(d.part_semi_length[i]) +
-                       std::fabs(d.part_separation[i]) + std::fabs(d.part_radius[i]) + std::fabs(d.part_sphere_radius[i]);
-        // A wheel reaches its domes beyond the rim, and its hub is four separations wide.
-        if (d.part_type[i] == PART_SPOKES)
-            extent = 2 * std::fabs(d.part_semi_length[i]) + 3.5f * std::fabs(d.part_sphere_radius[i]) +
-                     8 * std::fabs(d.part_separation[i]) + 2 * std::fabs(d.part_radius[i]);
-        if (d.part_type[i] == PART_SPOKES || d.part_type[i] == PART_BIODOME) extent += tree_height;
-        r = std::max(r, length(d.part_loc[i]) + slack * extent);
-    }
+    float r = hull_radius_about(d, origin, with_flames);
     for (int e = 0; e < capacity::engine_slots; ++e) {
         if (d.engine_type[e] == 0) continue;
-        const float thrust = d.engine_thrust[e];
-        const float nozzle = nozzle_radius(thrust);
-        float reach = 3 * nozzle;
-        // An Orion drive's pusher plate (60 m wide, 20 m deep) swings out to 254 m.
-        if (d.engine_type[e] == ENGINE_ORION) reach = with_flames ? 420 : 340;
-        else if (with_flames && thrust > 0)
-            for (int k = 0; k < 3; ++k) {
-                const float f = std::min(std::fabs(ship.thruster_force[e][k]) / thrust, 1.0e3f);
-                if (std::isfinite(f)) reach = std::max(reach, 2 * nozzle + 10.5f * nozzle * f + nozzle);
-            }
-        r = std::max(r, length(d.engine_loc[e]) + reach);
+        const float reach = d.engine_type[e] == ENGINE_ORION ? orion_reach(with_flames) : nozzle_reach(d, ship, e, with_flames);
+        r = std::max(r, length3(d.engine_loc[e]) + reach);
     }
     return std::isfinite(r) ? r : 1e30f;
 }
@@ -465,6 +490,63 @@ float ship_radius(int slot, bool with_flames) {
 float ship_draw_radius(int slot) { return ship_radius(slot, true); }
 
 float ship_model_radius(int slot) { return ship_radius(slot, false); }
+
+int ship_bound_spheres(int slot, bool with_flames, std::array<ship_bound_sphere, max_ship_bounds>& out) {
+    if (slot < 0 || slot >= capacity::ships) return 0;
+    const ShipDesign& d = ship_designs[slot];
+    const ShipState& ship = ships[slot];
+    int n = 0;
+    auto whole_ship = [&] {
+        out[0] = {{0, 0, 0}, ship_radius(slot, with_flames)};
+        return 1;
+    };
+    // The hull: the tanks and the parts.
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    bool any = false;
+    auto take = [&](const float p[3]) {
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+        any = true;
+    };
+    for (int t = 0; t < capacity::tanks; ++t)
+        if (d.tank_fuel_type[t] != 0) take(d.tank_loc[t]);
+    for (int i = 0; i < capacity::parts; ++i)
+        if (d.part_type[i] != 0) take(d.part_loc[i]);
+    if (any) {
+        // About the middle of their places, or about the origin where a lopsided hull sits tighter.
+        const float middle[3] = {0.5f * (lo[0] + hi[0]), 0.5f * (lo[1] + hi[1]), 0.5f * (lo[2] + hi[2])};
+        const float r_middle = hull_radius_about(d, middle, with_flames);
+        const float r_origin = hull_radius_about(d, origin, with_flames);
+        out[static_cast<std::size_t>(n++)] = r_middle < r_origin
+                                                 ? ship_bound_sphere{{middle[0], middle[1], middle[2]}, r_middle}
+                                                 : ship_bound_sphere{{0, 0, 0}, r_origin};
+    }
+    for (int e = 0; e < capacity::engine_slots; ++e) {
+        if (d.engine_type[e] == 0) continue;
+        const float* at = d.engine_loc[e];
+        if (d.engine_type[e] != ENGINE_ORION) {
+            out[static_cast<std::size_t>(n++)] = {{at[0], at[1], at[2]}, nozzle_reach(d, ship, e, with_flames)};
+            continue;
+        }
+        // A drive reaches along each axis it pushes on, against the push (as orient_engine turns
+        // it): a sphere round that reach.
+        const float half = 0.5f * orion_reach(with_flames);
+        for (int k = 0; k < 3; ++k) {
+            const float component = d.engine_vector[e][k];
+            if (component == 0) continue;
+            ship_bound_sphere& b = out[static_cast<std::size_t>(n++)];
+            for (int j = 0; j < 3; ++j) b.centre[j] = at[j];
+            b.centre[k] += component > 0 ? -half : half;
+            b.radius = std::sqrt(half * half + orion_plate_radius * orion_plate_radius);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const ship_bound_sphere& b = out[static_cast<std::size_t>(i)];
+        if (!std::isfinite(b.radius) || !std::isfinite(b.centre[0]) || !std::isfinite(b.centre[1]) ||
+            !std::isfinite(b.centre[2]))
+            return whole_ship();
+    }
+    return n;
+}
 
 void draw_ship(int slot) {
     if (slot < 0 || slot >= capacity::ships) return;

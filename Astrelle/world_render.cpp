@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -184,6 +185,51 @@ void draw_planets() {
     }
 }
 
+// Vector v in ship axes turned as place_object turns the ship (heading, then pitch, then roll).
+void turn_like_object(float pitch, float heading, float roll, const float v[3], float out[3]) {
+    constexpr float rad = 3.14159265358979f / 180;
+    const float sr = std::sin(-roll * rad), cr = std::cos(-roll * rad);
+    const float sp = std::sin(pitch * rad), cp = std::cos(pitch * rad);
+    const float sh = std::sin(-heading * rad), ch = std::cos(-heading * rad);
+    const float x1 = cr * v[0] - sr * v[1], y1 = sr * v[0] + cr * v[1], z1 = v[2];  // about z
+    const float y2 = cp * y1 - sp * z1, z2 = sp * y1 + cp * z1;                     // about x
+    out[0] = ch * x1 + sh * z2;                                                     // about y
+    out[1] = y2;
+    out[2] = -sh * x1 + ch * z2;
+}
+
+// Whether any of a ship's bounding spheres shows, and the most pixels per metre at the nearest
+// point of those that do (the level of detail its nearest shown part allows).
+struct ship_view {
+    bool shown = false;
+    float pixels_per_metre = 0;
+};
+ship_view view_of_ship(int slot, const float p[3]) {
+    const ShipState& s = ships[slot];
+    std::array<ship_bound_sphere, max_ship_bounds> spheres, geometry;
+    const int n = ship_bound_spheres(slot, true, spheres);
+    const int m = ship_bound_spheres(slot, false, geometry);
+    ship_view v;
+    for (int k = 0; k < n; ++k) {
+        float c[3];
+        const ship_bound_sphere& b = spheres[static_cast<std::size_t>(k)];
+        turn_like_object(s.euler[EU_PITCH], s.euler[EU_HEADING], s.euler[EU_ROLL], b.centre, c);
+        for (int j = 0; j < 3; ++j) c[j] += p[j];
+        // A little more than the sphere: the turn here and the one the renderer makes round apart.
+        if (!sphere_visible(c, 1.001f * b.radius + 0.01f)) continue;
+        v.shown = true;
+        if (n != m) {  // a design of sizes out of range: its whole sphere
+            v.pixels_per_metre = std::max(v.pixels_per_metre, nearest_pixels_per_metre(p, ship_model_radius(slot)));
+        } else {
+            const ship_bound_sphere& g = geometry[static_cast<std::size_t>(k)];
+            turn_like_object(s.euler[EU_PITCH], s.euler[EU_HEADING], s.euler[EU_ROLL], g.centre, c);
+            for (int j = 0; j < 3; ++j) c[j] += p[j];
+            v.pixels_per_metre = std::max(v.pixels_per_metre, nearest_pixels_per_metre(c, 1.001f * g.radius + 0.01f));
+        }
+    }
+    return v;
+}
+
 void draw_ships_in_scene() {
     const int first = ((current_view >= 900 && current_view <= 907) || current_view == VIEW_POINT) ? 1 : 0;
     for (int i = first; i < ships_drawn(); ++i) {
@@ -192,9 +238,11 @@ void draw_ships_in_scene() {
         const float p[3] = {static_cast<float>(s.pos[0]), static_cast<float>(s.pos[1]), static_cast<float>(s.pos[2])};
         const float radius = ship_draw_radius(i);
         if (!sphere_visible(p, radius)) continue;
+        // Every part of it off screen: nothing to draw (culling is the cached path's).
+        const ship_view seen = render_cache_enabled ? view_of_ship(i, p) : ship_view{true, 0};
+        if (!seen.shown) continue;
         // The level its nearest part allows: every outline within half a pixel there.
-        ship_detail_level =
-            render_cache_enabled ? ship_detail_level_for(nearest_pixels_per_metre(p, ship_model_radius(i))) : 0;
+        ship_detail_level = render_cache_enabled ? ship_detail_level_for(seen.pixels_per_metre) : 0;
         glPushMatrix();
         place_object(p, s.euler[EU_PITCH], s.euler[EU_HEADING], s.euler[EU_ROLL]);
         draw_ship(i);

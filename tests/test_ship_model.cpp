@@ -5,11 +5,13 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/Graph/hl_graph_state.h"
 #include "support/gl_context.h"
+#include "support/large_design.h"
 
 namespace {
 
@@ -286,6 +289,95 @@ TEST_F(ShipModelTest, ADomesTreesLieWithinTheShipsRadius) {
     EXPECT_GE(ship_draw_radius(0), 14 + 2);
     EXPECT_GE(ship_model_radius(0), 14 + 2);
     EXPECT_LE(ship_model_radius(0), ship_draw_radius(0));
+}
+
+// What is skipped off screen and how near a ship counts for its level of detail: every vertex it
+// draws lies in one of its bounding spheres, flames included; without thrust, in the spheres of
+// its geometry alone. The large design with every part and engine kind, a far-out part, and Orion drives
+// pushing along each axis both ways, their plates at either end of their swing, wheels turned.
+TEST_F(ShipModelTest, BoundingSpheresHoldEverythingTheShipDraws) {
+    struct bound_case {
+        const char* name;
+        void (*design)(ShipDesign&);
+    };
+    const bound_case cases[] = {
+        // Its first hundred parts (ten of each kind): all 500 overflow the feedback buffer.
+        {"the large design", [](ShipDesign& d) {
+             make_large_design(d);
+             for (int i = 100; i < capacity::parts; ++i) d.part_type[i] = 0;
+         }},
+        {"a part far out and a tank", [](ShipDesign& d) {
+             d.part_type[0] = PART_OCTO_BODY;
+             d.part_loc[0][0] = 300;
+             d.part_size[0][0] = d.part_size[0][1] = d.part_size[0][2] = 20;
+             d.part_type[1] = PART_SPOKES;
+             d.part_loc[1][1] = -80;
+             d.part_semi_length[1] = 40;
+             d.part_separation[1] = 2;
+             d.part_radius[1] = 1;
+             d.part_sphere_radius[1] = 12;
+             d.part_spoke_count[1] = 5;
+             d.tank_fuel_type[0] = 1;
+             d.tank_length[0] = 30;
+             d.tank_radius[0] = 4;
+             d.tank_loc[0][2] = -120;
+         }},
+        {"Orion drives along every axis", [](ShipDesign& d) {
+             d.part_type[0] = PART_PLAIN_CYLINDER;
+             d.part_semi_length[0] = 10;
+             d.part_radius[0] = 3;
+             const float pushes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+             for (int e = 0; e < 6; ++e) {
+                 d.engine_type[e] = 6;
+                 d.engine_thrust[e] = 1e6f;
+                 for (int k = 0; k < 3; ++k) d.engine_vector[e][k] = pushes[e][k];
+                 d.engine_loc[e][0] = static_cast<float>(e * 10 - 25);
+             }
+             d.engine_type[6] = 2;  // and a nozzle with its flame
+             d.engine_thrust[6] = 4e6f;
+             d.engine_vector[6][1] = 1;
+             d.engine_loc[6][1] = 40;
+         }},
+    };
+    for (const bound_case& c : cases) {
+        for (const bool thrust : {true, false}) {
+            for (const double t : {1.5707963, 4.712389}) {  // the plates at either end of their swing
+                SCOPED_TRACE(std::string(c.name) + (thrust ? ", under thrust" : ", at rest") + ", t " + std::to_string(t));
+                std::memset(&ship_designs[0], 0, sizeof(ShipDesign));
+                c.design(ship_designs[0]);
+                ShipState& ship = ships[0];
+                for (int e = 0; e < capacity::engine_slots; ++e)
+                    for (int k = 0; k < 3; ++k)
+                        ship.thruster_force[e][k] = thrust ? ship_designs[0].engine_thrust[e] : 0.0f;
+                ship.spin_angle = 37;
+                ship.spin_tilt = 12;
+                sim_time = t;
+                std::array<ship_bound_sphere, max_ship_bounds> spheres;
+                const int n = ship_bound_spheres(0, thrust, spheres);
+                ASSERT_GT(n, 0);
+                const auto r = capture([] { draw_ship(0); }, 2000, false);
+                ASSERT_FALSE(r.overflow);
+                ASSERT_FALSE(r.polygons.empty());
+                int outside = 0;
+                for (const auto& p : r.polygons)
+                    for (const auto& v : p) {
+                        bool in = false;
+                        for (int k = 0; k < n && !in; ++k) {
+                            const auto& b = spheres[static_cast<std::size_t>(k)];
+                            const float dx = v.x - b.centre[0], dy = v.y - b.centre[1], dz = v.z - b.centre[2];
+                            in = std::sqrt(dx * dx + dy * dy + dz * dz) <= b.radius + 0.01f;
+                        }
+                        outside += in ? 0 : 1;
+                    }
+                EXPECT_EQ(outside, 0);
+                // Tighter than the one sphere about the origin where a drive reaches far out.
+                float widest = 0;
+                for (int k = 0; k < n; ++k) widest = std::max(widest, spheres[static_cast<std::size_t>(k)].radius);
+                EXPECT_LE(widest, thrust ? ship_draw_radius(0) : ship_model_radius(0));
+            }
+        }
+    }
+    sim_time = 0;
 }
 
 // The 1,000 intervals are a performance guard: a longer girder keeps 1,001 frames.
