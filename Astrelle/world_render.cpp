@@ -311,6 +311,53 @@ void effect_quarter(int kind, float& s0, float& t0, float& s1, float& t1) {
     }
 }
 
+// The cached path's puffs: fragments of no alpha are dropped before blending (blending them
+// leaves the pixel as it was), and a puff whose texels are larger than the pixels samples only the
+// atlas's first level, so for it a plain linear filter gives what the mipmapped one does without
+// choosing a level per pixel. Both spare a software renderer work on the scene's costliest layers.
+struct puff_filter {
+    bool on = false;
+    float texels_per_metre_pixel = 0;  // texels a pixel spans at depth z: this * z / R
+    GLint min_filter = GL_LINEAR_MIPMAP_LINEAR;
+    GLfloat alpha_ref = 0.5f;
+    bool linear = false;  // the plain filter is set now
+
+    void begin(float quarter_texels) {
+        on = render_cache_enabled;
+        if (!on) return;
+        GLfloat P[16];
+        GLint vp[4];
+        glGetFloatv(GL_PROJECTION_MATRIX, P);
+        glGetIntegerv(GL_VIEWPORT, vp);
+        // Pixels per metre at unit depth, the smaller of the two axes.
+        const float f_px = std::min(std::fabs(P[0]) * static_cast<float>(vp[2]), std::fabs(P[5]) * static_cast<float>(vp[3])) / 2;
+        // A quad of half-diagonal R is sqrt(2) R wide and holds a quarter of the atlas.
+        texels_per_metre_pixel = f_px > 0 ? quarter_texels / (1.4142f * f_px) : 1e30f;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
+        glGetFloatv(GL_ALPHA_TEST_REF, &alpha_ref);
+        set_gl_state(1, 1, 3, 7, 8, 11);
+        glAlphaFunc(GL_GREATER, 0);
+        linear = false;
+    }
+    // Before puff of half-diagonal R at depth z, inside glBegin(GL_QUADS).
+    void choose(float R, float z) {
+        if (!on) return;
+        // Well under a texel a pixel, so that no pixel's level can come out above the first.
+        const bool magnified = R > 0 && texels_per_metre_pixel * z / R <= 0.8f;
+        if (magnified == linear) return;
+        glEnd();
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magnified ? GL_LINEAR : min_filter);
+        linear = magnified;
+        glBegin(GL_QUADS);
+    }
+    void end() {
+        if (!on) return;
+        if (linear) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+        glAlphaFunc(GL_GREATER, alpha_ref);
+        set_gl_state(1, 1, 3, 5, 8, 11);
+    }
+};
+
 // Effect i of the ring: its puffs, in the torpedoes' state.
 void draw_effect(int i) {
     const VisualEffect& fx = effects[i];
@@ -320,12 +367,19 @@ void draw_effect(int i) {
     const int n = static_cast<int>(10 * life);
     float s0, t0, s1, t1;
     effect_quarter(fx.kind, s0, t0, s1, t1);
+    puff_filter filter;
+    GLint atlas_width = 0;
+    if (render_cache_enabled) glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &atlas_width);
+    filter.begin((s1 - s0) * static_cast<float>(atlas_width));
     begin_facing(fx.pos);
+    GLfloat facing[16];
+    if (filter.on) glGetFloatv(GL_MODELVIEW_MATRIX, facing);
     glBegin(GL_QUADS);
     for (int j = 0; j < n; ++j) {
         const float t = (fx.age - puff_birth(j, n, life)) / 0.5f;
         if (!(t >= 0 && t <= 1)) continue;
         const float R = std::sqrt(t) * size;
+        filter.choose(R, -facing[14]);
         const float phi = static_cast<float>(2 * pi) * random_table[static_cast<std::size_t>((i + j) % capacity::random_numbers)];
         const float sp = R * std::sin(phi), cp = R * std::cos(phi);
         OGL_apply_colour(49, 0.2f * (1 - t));
@@ -340,6 +394,7 @@ void draw_effect(int i) {
     }
     glEnd();
     glPopMatrix();
+    filter.end();
 }
 
 void draw_effects() {

@@ -311,6 +311,48 @@ TEST_F(HalfResolutionEffectsTest, ExplosionsAtManyDepthsOrFewAreDrawnAsEver) {
     }
 }
 
+// Explosions alone, near and far, from the chase camera of a ship with nothing to draw: on the
+// cached path the puffs skip their fragments of no alpha and, where their texels are larger than
+// the pixels, the atlas's finer levels; the picture is the plain path's to the last bit.
+TEST_F(ImageTest, PuffsOnTheCachedPathGiveThePlainPathsPicture) {
+    clear_world();
+    std::memset(&ship_designs[0], 0, sizeof(ShipDesign));
+    ship_designs[0].bounding_radius = 10;
+    ship_count = 1;
+    restart_flight();
+    first_frame = 0;
+    orbit_distance = 40;
+    settle(909, 2);
+    struct scatter_case {
+        const char* name;
+        float ahead, spread;
+        int count;
+    };
+    const scatter_case cases[] = {
+        {"a battle from 300 m to 5 km", 2500, 2300, 40},
+        {"a pile close up", 400, 0, 20},
+        {"small and far", 20000, 3000, 30},
+    };
+    for (const scatter_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (VisualEffect& fx : effects) fx = VisualEffect{};
+        float ahead[3];
+        const float fwd[3] = {0, 0, -1};
+        attitude_to_world(view_attitude.pitch.angle, view_attitude.heading.angle, view_attitude.roll.angle, fwd, ahead);
+        const float centre[3] = {eye_pos[0] + c.ahead * ahead[0], eye_pos[1] + c.ahead * ahead[1],
+                                 eye_pos[2] + c.ahead * ahead[2]};
+        scatter_explosions(c.count, centre, c.spread);
+        const auto cached = frame(true, false);
+        const auto plain = frame(false, false);
+        const difference d = compare(cached, plain);
+        EXPECT_EQ(d.largest, 0) << d;
+        std::vector<VisualEffect> held(std::begin(effects), std::end(effects));
+        for (VisualEffect& fx : effects) fx = VisualEffect{};
+        EXPECT_GT(pixels_differing(cached, frame(true, false), 0), 1000) << "the puffs show";
+        std::copy(held.begin(), held.end(), effects);
+    }
+}
+
 TEST(OffscreenCapabilities, FollowTheVersionAndTheExtensions) {
     struct caps_case {
         const char* version;
