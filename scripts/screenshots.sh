@@ -8,10 +8,10 @@ out="${1:-$here/docs}"
 "$here/scripts/install-deps.sh"
 build="${ASTRELLE_BUILD_DIR:-$here/build}"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target test_e2e_docs
+cmake --build "$build" -j"$(nproc)" --target test_e2e
 shots="$(mktemp -d)"
 trap 'rm -rf "$shots"' EXIT
-(cd "$build/tests" && ASTRELLE_DOCS_DIR="$shots" LP_NUM_THREADS=4 ./test_e2e_docs)
+(cd "$build/tests" && ASTRELLE_DOCS_DIR="$shots" LP_NUM_THREADS=4 ./test_e2e --gtest_filter='DocsPictures.*')
 mkdir -p "$out"
 for f in "$shots"/*.ppm; do
   name="$(basename "$f" .ppm)"

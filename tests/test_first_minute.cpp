@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "Astrelle/app_state.h"
 #include "Astrelle/init.h"
@@ -206,6 +207,9 @@ protected:
         mouse_yoke = 0;
         mouse_clicked = 0;
         JOY_fire_up();
+        // What the yoke last moved would fly the player's ship of the next test in this program.
+        std::fill(std::begin(joy_moved), std::end(joy_moved), 0);
+        std::fill(std::begin(joy_controls), std::end(joy_controls), 0.0f);
     }
 };
 

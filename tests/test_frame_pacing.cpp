@@ -343,6 +343,7 @@ protected:
         scripted::release_paced_loop();
         return_pressed = 0;
         MACIBM_open_window(WINDOW_FLIGHT);
+        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
     }
 };
 

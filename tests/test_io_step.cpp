@@ -62,6 +62,7 @@ protected:
         net_rate = 20;
         time_step = 0.02f;
         sim_time = 0;
+        std::fill(std::begin(ships), std::end(ships), ShipState{});  // no ship flown by an earlier test
         path_ = std::filesystem::temp_directory_path() / ("astrelle_io_step_" + std::to_string(::getpid()));
         data_out_file.close();
         data_out_file.open(path_, std::ios::out | std::ios::trunc);
@@ -71,6 +72,7 @@ protected:
         net_close();
         net_listen_port = net_default_port;
         scripted::release_frame_loop();
+        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
         data_out_file.close();
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);

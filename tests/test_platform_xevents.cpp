@@ -34,7 +34,11 @@ protected:
         XSync(d, False);
     }
     static void TearDownTestSuite() {
-        if (window_ok) release_x_window();
+        if (!window_ok) return;
+        release_x_window();
+        // The display stays open: drop the gone window's last events, which a later test's frame
+        // loop in this program would otherwise take.
+        XSync(static_cast<Display*>(x_display_handle()), True);
     }
     void SetUp() override {
         if (!window_ok) GTEST_SKIP() << "no X display";

@@ -158,6 +158,9 @@ protected:
         std::memset(&ship_designs[0], 0, sizeof(ShipDesign));
         std::memset(&ships[0], 0, sizeof(ShipState));
         ships[0].attitude_trig[1] = ships[0].attitude_trig[3] = ships[0].attitude_trig[5] = 1;
+        // Full detail, as a start leaves it: a ship drawn far off before leaves a coarser level.
+        ship_detail_level = 0;
+        model_detail_pixels_per_metre = std::numeric_limits<float>::infinity();
         gl().reset_frame();
     }
 };

@@ -223,6 +223,7 @@ protected:
     void TearDown() override {
         scripted::release_paced_loop();
         io_devices = default_io_devices();
+        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
         application_screen_still = nullptr;
         StillFlight::TearDown();
     }

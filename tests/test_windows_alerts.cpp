@@ -42,7 +42,10 @@ protected:
         real_time = 0;
         for (double& t : timer_last) t = 0;
     }
-    void TearDown() override { scripted::release_frame_loop(); }
+    void TearDown() override {
+        scripted::release_frame_loop();
+        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
+    }
 };
 
 // The logical 1024 x 768 screen stands centred on the bottom edge of the X window, so a window
