@@ -72,7 +72,6 @@ protected:
         net_close();
         net_listen_port = net_default_port;
         scripted::release_frame_loop();
-        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
         data_out_file.close();
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);

@@ -224,7 +224,6 @@ protected:
         if (IsSkipped()) return;
         tree.reset();
         scripted::release_frame_loop();
-        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
         fatal_alerts_throw = false;
     }
 

@@ -55,7 +55,6 @@ protected:
     void TearDown() override {
         if (IsSkipped()) return;
         scripted::release_frame_loop();
-        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
         fatal_alerts_throw = false;
         ship_count = 2;
         design_changed = 0;

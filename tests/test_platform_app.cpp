@@ -47,7 +47,6 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         scripted::release_frame_loop();
-        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
     }
     // The user answers the question at pass 8 with a click at (x, y), and accepts any notice that
     // follows (the save's own failure message) with Return.

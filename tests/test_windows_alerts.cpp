@@ -44,7 +44,6 @@ protected:
     }
     void TearDown() override {
         scripted::release_frame_loop();
-        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
     }
 };
 

@@ -34,6 +34,8 @@ void release_frame_loop() {
     clock_source = monotonic_clock_seconds;
     key_hook = APPLICATION_handlekey;
     MACIBM_open_window(0);
+    // As before start-up: a later test's alert prints instead of waiting in its box.
+    gui_ready = drawing_enabled = 0;
 }
 
 double now = 0;

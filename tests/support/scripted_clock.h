@@ -12,7 +12,8 @@ extern int passes;
 double clock();
 
 // Hands the frame loop to the script: interface ready, drawing on, the scripted clock from pass 0,
-// no key hook and no open menu. release() gives the real clock, the key hook and window 0 back.
+// no key hook and no open menu. release() gives the real clock, the key hook and window 0 back,
+// with the interface not ready and drawing off, as before start-up.
 void take_frame_loop();
 void release_frame_loop();
 
