@@ -28,21 +28,25 @@ namespace {
 // Margin the image covers beyond the view on each side, as a share of the view's size: room for
 // the view to turn before the image has to be drawn again.
 constexpr float cover_margin = 0.25f;
-// The segments of the tail drawn afresh every frame, the image holding the rest: the first
-// fortieth, where the nine shells start together from a point at full strength (their edges there
-// are steps the size of the whole tail, which a sub-pixel change of view moves).
-constexpr int fresh_segments = 1;
+// The segments of the tail drawn afresh every frame, the image holding the rest: the first three
+// fortieths, where the nine shells start together from a point at full strength (their edges there
+// are steps the size of the whole tail, which a sub-pixel change of view moves; laid over from the
+// image after one, its largest difference reached 9/255 within a few metres of travel).
+constexpr int fresh_segments = 3;
 // A tail nearer than this is drawn afresh (its parallax would need an image every frame).
 constexpr float min_tail_distance = 2000;
 // An image that has to be drawn again within a few frames costs more than it saves: then draw
 // afresh for a while, twice as long after each such image (the eye is moving on), back to the
 // start once one holds.
-constexpr int frames_worth_an_image = 4;
+constexpr int frames_worth_an_image = 2;
 constexpr int rest_frames = 4, longest_rest = 16;
 
 constexpr int image_count = 4;
 constexpr int max_outline = 64;
 constexpr int tail_rings = 40;  // rings 0.025 of the tail apart, the last at its end
+// Points that follow how the tail's picture moves: the centre and four points of the rim of each
+// imaged ring.
+constexpr int drift_samples = 5 * tail_rings;
 
 struct rect {
     float x0, y0, x1, y1;
@@ -75,7 +79,15 @@ struct tail_image {
     // The part of it the tail can cover: a convex outline, each corner's view tangents and
     // texture coordinates (none: the whole rectangle).
     std::array<std::array<float, 4>, max_outline> outline{};
+    std::array<std::array<float, 2>, max_outline> outline_window{};  // where its corners were drawn
     int outline_count = 0;
+    // Points of the tail (relative to the comet) where its image was drawn, the points of the
+    // image's plane in front of them seen from that eye, and the window pixels of both then.
+    std::array<std::array<float, 3>, drift_samples> tail_point{}, plane_point{};
+    std::array<std::array<float, 2>, drift_samples> window_point{};
+    int sample_count = 0;
+    float coverage = 1;  // share of the view its outline covers
+    tail_image_drift drift{};  // this frame's, against the view it was drawn from
     int frames_used = 0;
     int rest = 0;       // frames left to draw afresh
     int rest_span = 0;  // how long the next rest lasts
@@ -328,6 +340,63 @@ int outline_of(const tail_bounds& b, float grow, const rect& clip, std::array<st
     return static_cast<int>(hull.size());
 }
 
+// A point of the tail's own frame turned into world axes (relative to the comet), as the tail is
+// drawn: heading by the sun's first angle, then pitch by its second.
+void tail_to_world(const float v[3], float out[3]) {
+    constexpr float rad = 3.14159265f / 180;
+    const float sh = std::sin(-sun_angles[0] * rad), ch = std::cos(-sun_angles[0] * rad);
+    const float sp = std::sin(sun_angles[1] * rad), cp = std::cos(sun_angles[1] * rad);
+    const float y = cp * v[1] - sp * v[2], z = sp * v[1] + cp * v[2];
+    out[0] = ch * v[0] + sh * z;
+    out[1] = y;
+    out[2] = -sh * v[0] + ch * z;
+}
+
+// The drift samples of a new image: the imaged rings' centres and rims, where the plane holds
+// them, and where both were drawn (the image's eye and axes must be set).
+void sample_drift_points(tail_image& im, const WorldObject& comet, const float P[16], const int vp[4]) {
+    const float r = comet.radius, L = 1000 * r;
+    const float* axis = &im.rotation[6];  // the view's backward axis in world axes
+    float M[16];  // the image's model-view
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) M[k * 4 + i] = im.rotation[i * 3 + k];
+    M[3] = M[7] = M[11] = 0, M[15] = 1;
+    // M = R T(-E): the rows of R times -E.
+    for (int i = 0; i < 3; ++i) {
+        float t = 0;
+        for (int k = 0; k < 3; ++k) t -= im.rotation[i * 3 + k] * (comet.pos[k] + im.eye_from_comet[k]);
+        M[12 + i] = t;
+    }
+    int n = 0;
+    for (int j = fresh_segments; j <= tail_rings && n + 5 <= drift_samples; ++j) {
+        const float u = 0.025f * static_cast<float>(j);
+        const float rho = 90 * r * u;
+        const float z = 10 * r - L * u * u;
+        const float local[5][3] = {{0, 0, z}, {rho, 0, z}, {-rho, 0, z}, {0, rho, z}, {0, -rho, z}};
+        for (const auto& v : local) {
+            float rel[3];
+            tail_to_world(v, rel);
+            // Depth along the view axis from the image's eye, and the plane's point on that ray.
+            float from_eye[3];
+            for (int k = 0; k < 3; ++k) from_eye[k] = rel[k] - im.eye_from_comet[k];
+            const float depth = -(from_eye[0] * axis[0] + from_eye[1] * axis[1] + from_eye[2] * axis[2]);
+            if (!(depth > 1)) continue;
+            auto& tp = im.tail_point[static_cast<std::size_t>(n)];
+            auto& pp = im.plane_point[static_cast<std::size_t>(n)];
+            for (int k = 0; k < 3; ++k) {
+                tp[static_cast<std::size_t>(k)] = rel[k];
+                pp[static_cast<std::size_t>(k)] = im.eye_from_comet[k] + from_eye[k] * im.plane_distance / depth;
+            }
+            float world[3], wx, wy;
+            for (int k = 0; k < 3; ++k) world[k] = comet.pos[k] + rel[k];
+            if (!project(P, M, vp, world, wx, wy)) continue;
+            im.window_point[static_cast<std::size_t>(n)] = {wx, wy};
+            ++n;
+        }
+    }
+    im.sample_count = n;
+}
+
 // Draws the tail into the image from the current eye, over window pixels `area`.
 bool build(tail_image& im, int object, const rect& area, const float M[16], const float P[16], const int vp[4],
            const tail_bounds& b, const WorldObject& comet, void (*draw_tail)(int, int, int)) {
@@ -404,6 +473,7 @@ bool build(tail_image& im, int object, const rect& area, const float M[16], cons
     im.far_distance = b.far_distance;
     // The plane through the tail that parallax moves least: at the harmonic mean of its depths.
     im.plane_distance = 2 / (1 / b.near_distance + 1 / b.far_distance);
+    sample_drift_points(im, comet, P, vp);
     im.tan_x0 = tangent_x(static_cast<float>(im.x0), P, vp);
     im.tan_x1 = tangent_x(static_cast<float>(im.x0 + im.w), P, vp);
     im.tan_y0 = tangent_y(static_cast<float>(im.y0), P, vp);
@@ -415,8 +485,23 @@ bool build(tail_image& im, int object, const rect& area, const float M[16], cons
     const rect image_rect = {static_cast<float>(im.x0), static_cast<float>(im.y0), static_cast<float>(im.x0 + im.w),
                              static_cast<float>(im.y0 + im.h)};
     im.outline_count = outline_of(b, 2, image_rect, hull);
+    {
+        // The share of the view the tail can cover: the hull cut to the view.
+        std::array<std::array<float, 2>, max_outline> shown;
+        const rect view = {static_cast<float>(vp[0]), static_cast<float>(vp[1]), static_cast<float>(vp[0] + vp[2]),
+                           static_cast<float>(vp[1] + vp[3])};
+        const int n = outline_of(b, 0, view, shown);
+        float area = 0;
+        for (int k = 0; k < n; ++k) {
+            const auto& a = shown[static_cast<std::size_t>(k)];
+            const auto& c = shown[static_cast<std::size_t>((k + 1) % n)];
+            area += a[0] * c[1] - c[0] * a[1];
+        }
+        im.coverage = n >= 3 ? std::clamp(0.5f * std::fabs(area) / view.area(), 0.0f, 1.0f) : 1.0f;
+    }
     for (int k = 0; k < im.outline_count; ++k) {
         const auto& p = hull[static_cast<std::size_t>(k)];
+        im.outline_window[static_cast<std::size_t>(k)] = p;
         im.outline[static_cast<std::size_t>(k)] = {tangent_x(p[0], P, vp), tangent_y(p[1], P, vp),
                                                    (p[0] - image_rect.x0) / static_cast<float>(full_w),
                                                    (p[1] - image_rect.y0) / static_cast<float>(full_h)};
@@ -427,9 +512,18 @@ bool build(tail_image& im, int object, const rect& area, const float M[16], cons
     return true;
 }
 
+// A point of the image's plane, from its view tangents at the image's eye, in world axes.
+void on_plane(const tail_image& im, const float comet[3], float tx, float ty, float out[3]) {
+    const float D = im.plane_distance;
+    const float c[3] = {tx * D, ty * D, -D};
+    for (int i = 0; i < 3; ++i)
+        out[i] = comet[i] + im.eye_from_comet[i] + im.rotation[i] * c[0] + im.rotation[3 + i] * c[1] +
+                 im.rotation[6 + i] * c[2];
+}
+
 // Whether the image still gives the tail as drawing it afresh would, seen from this frame's
 // camera; fills the quad's window corners when it does.
-bool still_matches(const tail_image& im, const WorldObject& comet, const float M[16], const float P[16],
+bool still_matches(tail_image& im, const WorldObject& comet, const float M[16], const float P[16],
                    const int vp[4], const tail_bounds& b, float corners[4][3]) {
     // An image of another context (a test's, or before the window was made again) is not there.
     if (!im.valid || !im.target.framebuffer || im.target.context != glXGetCurrentContext()) return false;
@@ -437,24 +531,35 @@ bool still_matches(const tail_image& im, const WorldObject& comet, const float M
     if (im.radius != comet.radius || im.sun[0] != sun_angles[0] || im.sun[1] != sun_angles[1] ||
         im.texture_option != last_texture_option || im.generation != world_generation)
         return false;
-    const double flow = std::fabs(sim_time - im.time) * 500 / (1000 * static_cast<double>(comet.radius));
-    if (!(flow <= tail_impostor_limit.flow)) return false;
-    float eye[3];
-    eye_of(M, eye);
-    float travel[3];
-    for (int i = 0; i < 3; ++i) travel[i] = eye[i] - comet.pos[i] - im.eye_from_comet[i];
-    const float f_px = std::max(std::fabs(P[0]) * static_cast<float>(vp[2]), std::fabs(P[5]) * static_cast<float>(vp[3])) / 2;
-    const float parallax = length3(travel) * f_px * 0.5f * (1 / im.near_distance - 1 / im.far_distance);
-    if (!(parallax <= tail_impostor_limit.parallax_pixels)) return false;
-    // The turn of the view since: a rotation by a small angle t moves the rotation matrix by
-    // sqrt(2) t (Frobenius norm), whatever its axis (a roll moves the picture's edges as much).
-    float moved = 0;
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) {
-            const float d = M[k * 4 + i] - im.rotation[i * 3 + k];
-            moved += d * d;
+    tail_image_drift& drift = im.drift;
+    drift = {};
+    drift.flow = std::fabs(sim_time - im.time) * 500 / (1000 * static_cast<double>(comet.radius));
+    drift.coverage = im.coverage;
+    // How far the image's picture has moved on the screen since it was drawn (the plane's points),
+    // and how far the tail's own points now stand from where the image shows them, on average
+    // over the points that showed.
+    int counted = 0;
+    for (int k = 0; k < im.sample_count; ++k) {
+        const auto& was = im.window_point[static_cast<std::size_t>(k)];
+        if (!(was[0] >= static_cast<float>(vp[0]) && was[0] <= static_cast<float>(vp[0] + vp[2]) &&
+              was[1] >= static_cast<float>(vp[1]) && was[1] <= static_cast<float>(vp[1] + vp[3])))
+            continue;
+        float plane[3], tail[3], px, py, tx, ty;
+        for (int i = 0; i < 3; ++i) {
+            plane[i] = comet.pos[i] + im.plane_point[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
+            tail[i] = comet.pos[i] + im.tail_point[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
         }
-    if (!(std::sqrt(moved) / std::sqrt(2.0f) <= tail_impostor_limit.turn_degrees * 3.14159265f / 180)) return false;
+        if (!project(P, M, vp, plane, px, py) || !project(P, M, vp, tail, tx, ty)) return false;
+        drift.shift_pixels += std::hypot(px - was[0], py - was[1]);
+        drift.parallax_pixels += std::hypot(tx - px, ty - py);
+        ++counted;
+    }
+    if (counted > 0) {
+        drift.shift_pixels /= static_cast<float>(counted);
+        drift.parallax_pixels /= static_cast<float>(counted);
+    }
+    drift.expected_percent = tail_image_expected_percent(drift);
+    if (!(drift.expected_percent <= tail_impostor_limit.expected_percent)) return false;
     // What shows of the tail must lie inside the quad, a pixel in from its edges.
     quad_corners(im, comet.pos, corners);
     float q[4][2];
@@ -476,15 +581,6 @@ bool still_matches(const tail_image& im, const WorldObject& comet, const float M
     }
     return inside(shrunk, shown.x0, shown.y0) && inside(shrunk, shown.x1, shown.y0) &&
            inside(shrunk, shown.x1, shown.y1) && inside(shrunk, shown.x0, shown.y1);
-}
-
-// A point of the image's plane, from its view tangents at the image's eye, in world axes.
-void on_plane(const tail_image& im, const float comet[3], float tx, float ty, float out[3]) {
-    const float D = im.plane_distance;
-    const float c[3] = {tx * D, ty * D, -D};
-    for (int i = 0; i < 3; ++i)
-        out[i] = comet[i] + im.eye_from_comet[i] + im.rotation[i] * c[0] + im.rotation[3 + i] * c[1] +
-                 im.rotation[6 + i] * c[2];
 }
 
 void lay_over(const tail_image& im, const float corners[4][3], const float comet[3]) {
@@ -656,15 +752,18 @@ bool draw_tail_from_image(int object, void (*draw_tail)(int object, int first, i
     return true;
 }
 
-float tail_image_travel_limit(int object) {
-    for (const tail_image& im : images) {
-        if (im.object != object || !im.valid) continue;
-        const float* P = im.projection.data();
-        const float f_px = std::max(std::fabs(P[0]) * static_cast<float>(im.viewport[2]),
-                                    std::fabs(P[5]) * static_cast<float>(im.viewport[3])) / 2;
-        return tail_impostor_limit.parallax_pixels / (f_px * 0.5f * (1 / im.near_distance - 1 / im.far_distance));
-    }
-    return 0;
+tail_image_drift tail_image_drift_of(int object) {
+    for (const tail_image& im : images)
+        if (im.object == object && im.planned_frame == frame_counter) return im.drift;
+    return {};
+}
+
+float tail_image_expected_percent(const tail_image_drift& d) {
+    // Fitted to the sweep over the three authored ships, views 900 and 909, with some to spare:
+    // per pixel of movement (a tail's point standing off counts twice, the picture blurring where
+    // it stood) 19 % of the tail's share, and per square tail length of flow 9e6 % of it.
+    const double flow = d.flow;
+    return d.coverage * (19 * (d.shift_pixels + 2 * d.parallax_pixels) + static_cast<float>(9e6 * flow * flow));
 }
 
 void reset_tail_impostors() {

@@ -2,9 +2,10 @@
 // kilometres away: its picture changes by a pixel only after tens of metres of eye travel, and a
 // pure turn of the view shows the same image seen from the same point, so the image is anchored
 // in the world (on a plane through the tail, facing the eye it was drawn from) and covers more than
-// the view. It is drawn again when it would no longer match drawing the tail afresh: eye travel
-// past a fraction of a pixel of parallax, a turn past what it covers, another projection (zoom,
-// window size), the tail's own flow, the light's direction or the texture.
+// the view. It is drawn again when it would no longer match drawing the tail afresh: when eye
+// travel, a turn and the tail's own flow are together expected to put too many pixels off, a
+// turn past what it covers, another projection (zoom, window size), the light's direction or the
+// texture.
 #pragma once
 
 // Off: tails are drawn afresh every frame (to compare pictures and timings). On by default; used
@@ -19,20 +20,32 @@ struct tail_impostor_counts {
 };
 extern tail_impostor_counts tail_impostor_stats;
 
-// How far the picture may drift from the tail drawn afresh before the image is drawn again.
+// How far this frame's view has drifted from the one a comet's image was drawn from, and what
+// that is expected to cost the picture. Laid over by a shifted view, the image's texels fall
+// between the pixels, while the tail drawn afresh lands its thin, fine-textured bands anew: some
+// pixels differ by more than 2/255 however little the view moved. Measured on the default region
+// (the timing tool's "tail-sweep"), that share of the view grows with the tail's share of it, with
+// how far its picture moved and with the square of its flow.
+struct tail_image_drift {
+    float shift_pixels = 0;     // how far the image's picture moved on the screen, on average
+    float parallax_pixels = 0;  // how far the tail's points stand now from where the image shows them, on average
+    double flow = 0;            // the tail's flow since, in tail lengths
+    float coverage = 0;         // the share of the view the tail's outline covers
+    float expected_percent = 0;  // the share of the view's pixels expected more than 2/255 off
+};
+// For comet `object`'s image, as this frame's plan measured it (zero when it holds none).
+tail_image_drift tail_image_drift_of(int object);
+
+// How far the picture may drift from the tail drawn afresh before the image is drawn again: the
+// share of the view's pixels (per cent) expected more than 2/255 off, against the 0.5 % allowed
+// (the measurements round the expectation up, and it leaves a margin for the largest difference,
+// which stays within 8/255 below it).
 struct tail_impostor_limits {
-    // Parallax of eye travel (relative to the comet) in pixels at the tail's nearest and farthest
-    // points, against the image's plane between them.
-    float parallax_pixels = 0.03f;
-    // The tail's flow since the image was drawn, in tail lengths (it flows one length in 2 r s).
-    double flow = 0.0002;
-    // Turn of the view axis from the one the image was drawn along.
-    float turn_degrees = 0.002f;
+    float expected_percent = 0.35f;
 };
 extern tail_impostor_limits tail_impostor_limit;
-// Eye travel (metres, relative to the comet) that the image held for comet `object` allows; 0
-// when it holds none.
-float tail_image_travel_limit(int object);
+// The expectation for a drift: per cent of the view's pixels more than 2/255 off.
+float tail_image_expected_percent(const tail_image_drift& d);
 
 // Decides, for every comet tail in view, whether it is laid over from its image this frame, and
 // draws the images that need drawing. Call it early in the frame (switching to an image waits for

@@ -8,7 +8,10 @@
 // threads, the largest and mean difference of the new path's picture from the old one's, and how
 // often the comet tail was drawn afresh or into its image. Also counts the heap allocations of
 // idle flight frames (there should be none) and reports resident memory. Nothing here paces the
-// frames: the tool swaps the buffers itself.
+// frames: the tool swaps the buffers itself. "view_timing 1 tail-sweep" prints how far the comet
+// tail's image drifts from the tail drawn afresh as the eye moves, the view turns, the tail flows
+// and a ship flies on, for the authored ships in views 900 and 909: the measurements its limits
+// are set from.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -342,6 +345,122 @@ void report(const char* name, const scene_figures& f, double empty_ms) {
         std::printf("    explosions at half resolution in %ld of %ld frames\n", f.effects.buffered, fx);
 }
 
+// How far the comet tail's image drifts from the tail drawn afresh as the eye moves, the view turns
+// and the tail flows, with the image's own limits lifted: for the default region with two ships of
+// each authored design, in views 900 and 909. Each entry: the share of the screen's pixels more
+// than 2/255 off in some channel, the largest difference, and in brackets the share the image's
+// limit expects; "-" where the image could not be used (the view turned past what it covers).
+ShipState sweep_start{};
+
+int comet_in_view() {
+    for (int i = 0; i < world_object_count; ++i)
+        if (world_objects[i].kind == OBJ_COMET) return i;
+    return -1;
+}
+double sweep_time = 0;
+
+// The eye moved `metres` from where the sweep started along the ship's nose (axis 2) or to its
+// right (axis 0).
+void move_eye(int axis, float metres) {
+    const float* t = ships[0].attitude_trig;
+    const float sh = t[0], ch = t[1], sp = t[2], cp = t[3];
+    const float nose[3] = {sh * cp, sp, -ch * cp};
+    const float right[3] = {ch, 0, sh};
+    const float* d = axis == 0 ? right : nose;
+    for (int k = 0; k < 3; ++k) ships[0].pos[k] = sweep_start.pos[k] + static_cast<long double>(metres * d[k]);
+}
+
+// `frames` frames of flight at `speed` along the nose, turning at `turn` degrees a second.
+void fly(float speed, float turn, float frames) {
+    const float t = frames / 60;
+    move_eye(2, speed * t);
+    sim_time = sweep_time + t;
+    view_offset = {0, turn * t, 0};
+}
+
+void tail_sweep() {
+    const char* designs[3] = {"hornet.spa", "agamemnon.spa", "default.spa"};
+    struct change {
+        const char* name;
+        const char* unit;
+        std::vector<float> amounts;
+        void (*apply)(float amount);
+    };
+    const change changes[] = {
+        {"eye forward", "m", {1, 2, 5, 10, 20, 40, 80, 160, 320}, [](float m) { move_eye(2, m); }},
+        {"eye sideways", "m", {1, 2, 5, 10, 20, 40, 80, 160, 320}, [](float m) { move_eye(0, m); }},
+        {"turn (heading)", "deg", {0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1, 2, 5},
+         [](float a) { view_offset = {0, a, 0}; }},
+        {"turn (pitch)", "deg", {0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1, 2, 5},
+         [](float a) { view_offset = {a, 0, 0}; }},
+        {"turn (roll)", "deg", {0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1, 2, 5},
+         [](float a) { view_offset = {0, 0, a}; }},
+        {"flow", "s", {0.05f, 0.1f, 0.2f, 0.5f, 1, 2, 5, 10}, [](float t) { sim_time = sweep_time + t; }},
+        // Flying on at 60 frames a second: the frames since the image was drawn.
+        {"50 m/s", "fr", {1, 2, 4, 6, 8, 12, 16, 24}, [](float k) { fly(50, 0, k); }},
+        {"100 m/s", "fr", {1, 2, 3, 4, 6, 8, 12}, [](float k) { fly(100, 0, k); }},
+        {"200 m/s", "fr", {1, 2, 3, 4, 6}, [](float k) { fly(200, 0, k); }},
+        {"300 m/s", "fr", {1, 2, 3, 4}, [](float k) { fly(300, 0, k); }},
+        {"100 m/s 0.2d/s", "fr", {1, 2, 3, 4, 6, 8}, [](float k) { fly(100, 0.2f, k); }},
+        {"100 m/s 1d/s", "fr", {1, 2, 3, 4}, [](float k) { fly(100, 1, k); }},
+    };
+    const tail_impostor_limits held = tail_impostor_limit;
+    for (const char* design : designs) {
+        for (const int view : {900, 909}) {
+            repeatable_scatter();
+            strcpy_checked(std::string(ASTRELLE_SOURCE_DIR) + "/data/Astrelle Resources/regions/default.reg", region_file_path);
+            asteroid_ratios[0] = asteroid_ratios[1] = asteroid_ratios[2] = 1;
+            load_region();
+            for (int slot = 0; slot < 2; ++slot) {
+                strcpy_checked(std::string(ASTRELLE_RES_ROOT) + "/Astrelle Resources/spaceships/" + design, ship_file_paths[slot]);
+                ship_file_io(998, slot);
+            }
+            ship_count = 2;
+            restart_flight();
+            first_frame = 0;
+            orbit_distance = 3 * ship_designs[0].bounding_radius;
+            view_offset = {0, 0, 0};
+            view_mode = view;
+            settle_camera();
+            sweep_start = ships[0];
+            sweep_time = sim_time;
+            std::printf("%s, view %d\n", design, view);
+            for (const change& c : changes) {
+                std::printf("  %-15s", c.name);
+                for (const float amount : c.amounts) {
+                    ships[0] = sweep_start;
+                    sim_time = sweep_time;
+                    view_offset = {0, 0, 0};
+                    tail_impostor_limit = held;
+                    reset_tail_impostors();
+                    tail_impostor_stats = {};
+                    render_cache_enabled = true;
+                    tail_impostors_enabled = true;
+                    picture(true);  // draws the image
+                    tail_impostor_limit = {1e9f};
+                    c.apply(amount);
+                    const long reused = tail_impostor_stats.reused;
+                    const auto from_image = picture(true);
+                    const bool used = tail_impostor_stats.reused == reused + 1;
+                    const tail_image_drift drift = tail_image_drift_of(comet_in_view());
+                    tail_impostors_enabled = false;
+                    const auto afresh = picture(true);
+                    tail_impostors_enabled = true;
+                    const picture_difference d = compare_pictures(from_image, afresh);
+                    if (used)
+                        std::printf(" %g%s %.2f%%/%d (%.2f%%)", amount, c.unit, 100 * d.over_two, d.largest, drift.expected_percent);
+                    else std::printf(" %g%s -", amount, c.unit);
+                }
+                std::printf("\n");
+            }
+            ships[0] = sweep_start;
+            sim_time = sweep_time;
+            view_offset = {0, 0, 0};
+            tail_impostor_limit = held;
+        }
+    }
+}
+
 int profile_scene(gl_window& w, int frames, const std::string& scene, bool old_path, const std::string& picture_file) {
     int view = 900;
     if (scene == "default-900") {
@@ -392,7 +511,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     // "view_timing N SCENE [new|old [PICTURE.ppm]]" draws only that scene (default-900, default-909,
     // fleet-909, fleet-900, heavy) N times on one path, for a profiler to see it alone, and can
-    // write the frame it drew, to compare the paths' pictures.
+    // write the frame it drew, to compare the paths' pictures; "view_timing 1 tail-sweep" measures the
+    // comet tail's image.
     const std::string only = argc > 2 ? argv[2] : "";
     const bool only_old = argc > 3 && std::strcmp(argv[3], "old") == 0;
     const std::string picture = argc > 4 ? argv[4] : "";
@@ -419,6 +539,10 @@ int main(int argc, char** argv) {
     key_help_on = 0;
     const long rss_start = resident_kib();
     load_default_flight();
+    if (only == "tail-sweep") {
+        tail_sweep();
+        return 0;
+    }
     if (!only.empty()) return profile_scene(w, frames, only, only_old, picture);
 
     const double empty = seconds_per_frame(w, frames, [] {

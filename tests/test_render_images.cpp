@@ -139,43 +139,96 @@ protected:
     int comet = -1;
 };
 
-TEST_P(TailImageTest, ImageGivesTheTailDrawnAfreshWhenBuiltAndWhenReused) {
+// What moves the picture in flight: the eye along the nose or sideways, a turn of the view, the
+// tail's flow, and all of them as a ship flies on at 100 m/s turning a fifth of a degree a second.
+struct drift_case {
+    const char* name;
+    void (*apply)(const ShipState& start, double start_time, float amount);
+};
+void move_along(const ShipState& start, int axis, float metres) {
+    const float* t = start.attitude_trig;
+    const float nose[3] = {t[0] * t[3], t[2], -t[1] * t[3]};
+    const float right[3] = {t[1], 0, t[0]};
+    const float* d = axis == 0 ? right : nose;
+    for (int k = 0; k < 3; ++k) ships[0].pos[k] = start.pos[k] + static_cast<long double>(metres * d[k]);
+}
+const drift_case drift_cases[] = {
+    {"eye along the nose (m)", [](const ShipState& s, double, float m) { move_along(s, 2, m); }},
+    {"eye sideways (m)", [](const ShipState& s, double, float m) { move_along(s, 0, m); }},
+    {"a turn (degrees)", [](const ShipState&, double, float a) { view_offset = {0.3f * a, a, 0}; }},
+    {"the tail's flow (s)", [](const ShipState&, double t0, float t) { sim_time = t0 + t; }},
+    {"flying on (frames)", [](const ShipState& s, double t0, float k) {
+         move_along(s, 2, 100 * k / 60);
+         sim_time = t0 + k / 60;
+         view_offset = {0, 0.2f * k / 60, 0};
+     }},
+};
+
+TEST_P(TailImageTest, ImageGivesTheTailDrawnAfreshWhenBuiltAndUpToItsLimits) {
     for (const int view : {900, 909}) {
         SCOPED_TRACE("view " + std::to_string(view));
         settle(view);
-        reset_tail_impostors();
-        tail_impostor_stats = {};
+        const ShipState start = ships[0];
+        const double start_time = sim_time;
+        const tail_impostor_limits limits = tail_impostor_limit;
+        // The image drawn (and checked against the tail drawn afresh when the limit holds), then
+        // `amount` of a drift applied, the counts cleared for the frame that follows.
+        auto drift_by = [&](const drift_case& c, float amount, bool lifted) {
+            ships[0] = start;
+            sim_time = start_time;
+            view_offset = {0, 0, 0};
+            tail_impostor_limit = limits;
+            reset_tail_impostors();
+            tail_impostor_stats = {};
+            const auto built = frame();
+            EXPECT_EQ(tail_impostor_stats.built, 1) << "the first frame draws the image";
+            if (!lifted) expect_like_afresh(built, "the frame that draws the image");
+            if (lifted) tail_impostor_limit.expected_percent = 1e9f;
+            c.apply(start, start_time, amount);
+            tail_impostor_stats = {};
+        };
+        for (const drift_case& c : drift_cases) {
+            SCOPED_TRACE(c.name);
+            const bool squared = c.apply == drift_cases[3].apply;  // the flow counts by its square
+            // Where this drift reaches the limit: from a probe, the expectation growing with its
+            // amount (with the square of the flow).
+            const float probe = squared ? 0.1f : (c.apply == drift_cases[2].apply ? 0.002f : 1.0f);
+            drift_by(c, probe, true);
+            frame();
+            const float expected = tail_image_drift_of(comet).expected_percent;
+            ASSERT_GT(expected, 0);
+            const float ratio = limits.expected_percent / expected;
+            const float at_limit = probe * (squared ? std::sqrt(ratio) : ratio);
 
-        const auto built = frame();
-        ASSERT_EQ(tail_impostor_stats.built, 1) << "the first frame draws the image";
-        expect_like_afresh(built, "the frame that draws the image");
-        const auto plain_picture = frame(false);
-        const difference plain = compare(built, plain_picture);
-        EXPECT_LE(pixels_differing(built, plain_picture, 6), gl().width() * gl().height() / 500)
-            << "against the plain path: " << plain;
+            // Built, and at 0.95 of the limit: laid over, within 2/255 on all but 0.5 % of the
+            // pixels and never more than 8/255 off.
+            drift_by(c, 0.95f * at_limit, false);
+            const auto near_limit = frame();
+            EXPECT_EQ(tail_impostor_stats.reused, 1) << "laid over near its limit (" << 0.95f * at_limit << ")";
+            expect_like_afresh(near_limit, "near the limit");
 
-        const float travel = tail_image_travel_limit(comet);
-        ASSERT_GT(travel, 0);
-        // A small move sideways, and a small turn: the image holds.
-        ships[0].pos[0] += 0.4f * travel;
-        ships[0].pos[1] -= 0.2f * travel;
-        auto moved = frame();
-        EXPECT_EQ(tail_impostor_stats.reused, 1) << "a small move keeps the image";
-        expect_like_afresh(moved, "after a small move");
-        view_offset[1] += 0.4f * tail_impostor_limit.turn_degrees;
-        view_offset[0] -= 0.2f * tail_impostor_limit.turn_degrees;
-        moved = frame();
-        EXPECT_EQ(tail_impostor_stats.reused, 2) << "a small turn keeps the image";
-        expect_like_afresh(moved, "after a small move and a small turn");
+            // A little past it: drawn again.
+            drift_by(c, 1.2f * at_limit, false);
+            const auto past = frame();
+            EXPECT_EQ(tail_impostor_stats.reused, 0) << "not laid over past its limit (" << 1.2f * at_limit << ")";
+            EXPECT_EQ(tail_impostor_stats.built + tail_impostor_stats.direct, 1);
+            expect_like_afresh(past, "past the limit");
 
-        // Past what the image allows: the tail is drawn again.
-        ships[0].pos[0] += 1.5f * travel;
-        const long drawn_before = tail_impostor_stats.built + tail_impostor_stats.direct;
-        moved = frame();
-        EXPECT_EQ(tail_impostor_stats.reused, 2) << "a move past the limit does not reuse the image";
-        EXPECT_EQ(tail_impostor_stats.built + tail_impostor_stats.direct, drawn_before + 1);
-        expect_like_afresh(moved, "after a move past the limit");
+            // And for a turn and the flow, which the expectation is fitted to, the limit is not far
+            // from where the image stops matching: laid over at three times it, the picture
+            // breaks the bound. (Eye travel moves the tail's picture less than the expectation
+            // allows for, the more so with the ship in front of it in view 909.)
+            if (c.apply != drift_cases[2].apply && c.apply != drift_cases[3].apply) continue;
+            drift_by(c, 3 * at_limit, true);
+            const auto far_past = frame();
+            EXPECT_EQ(tail_impostor_stats.reused, 1);
+            const difference d = compare(far_past, frame(true, false));
+            EXPECT_TRUE(d.over_two > 0.005 || d.largest > 8) << "laid over three times past its limit: " << d;
+        }
+        ships[0] = start;
+        sim_time = start_time;
         view_offset = {0, 0, 0};
+        tail_impostor_limit = limits;
     }
 }
 
