@@ -49,6 +49,7 @@
 #include "Common/Graph/hl_graph_offscreen.h"
 #include "tests/support/large_design.h"
 #include "tests/support/picture_difference.h"
+#include "tests/support/tail_drift.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -359,21 +360,10 @@ int comet_in_view() {
 }
 double sweep_time = 0;
 
-// The eye moved `metres` from where the sweep started along the ship's nose (axis 2) or to its
-// right (axis 0).
-void move_eye(int axis, float metres) {
-    const float* t = ships[0].attitude_trig;
-    const float sh = t[0], ch = t[1], sp = t[2], cp = t[3];
-    const float nose[3] = {sh * cp, sp, -ch * cp};
-    const float right[3] = {ch, 0, sh};
-    const float* d = axis == 0 ? right : nose;
-    for (int k = 0; k < 3; ++k) ships[0].pos[k] = sweep_start.pos[k] + static_cast<long double>(metres * d[k]);
-}
-
 // `frames` frames of flight at `speed` along the nose, turning at `turn` degrees a second.
 void fly(float speed, float turn, float frames) {
     const float t = frames / 60;
-    move_eye(2, speed * t);
+    move_ship_along(sweep_start, 2, speed * t);
     sim_time = sweep_time + t;
     view_offset = {0, turn * t, 0};
 }
@@ -387,8 +377,8 @@ void tail_sweep() {
         void (*apply)(float amount);
     };
     const change changes[] = {
-        {"eye forward", "m", {1, 2, 5, 10, 20, 40, 80, 160, 320}, [](float m) { move_eye(2, m); }},
-        {"eye sideways", "m", {1, 2, 5, 10, 20, 40, 80, 160, 320}, [](float m) { move_eye(0, m); }},
+        {"eye forward", "m", {1, 2, 5, 10, 20, 40, 80, 160, 320}, [](float m) { move_ship_along(sweep_start, 2, m); }},
+        {"eye sideways", "m", {1, 2, 5, 10, 20, 40, 80, 160, 320}, [](float m) { move_ship_along(sweep_start, 0, m); }},
         {"turn (heading)", "deg", {0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1, 2, 5},
          [](float a) { view_offset = {0, a, 0}; }},
         {"turn (pitch)", "deg", {0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1, 2, 5},
@@ -428,12 +418,7 @@ void tail_sweep() {
             for (const change& c : changes) {
                 std::printf("  %-15s", c.name);
                 for (const float amount : c.amounts) {
-                    ships[0] = sweep_start;
-                    sim_time = sweep_time;
-                    view_offset = {0, 0, 0};
-                    tail_impostor_limit = held;
-                    reset_tail_impostors();
-                    tail_impostor_stats = {};
+                    restart_tail_image(sweep_start, sweep_time, held);
                     render_cache_enabled = true;
                     tail_impostors_enabled = true;
                     picture(true);  // draws the image

@@ -28,6 +28,7 @@
 #include "support/large_design.h"
 #include "support/picture_difference.h"
 #include "support/resource_gl_test.h"
+#include "support/tail_drift.h"
 
 namespace {
 
@@ -145,20 +146,13 @@ struct drift_case {
     const char* name;
     void (*apply)(const ShipState& start, double start_time, float amount);
 };
-void move_along(const ShipState& start, int axis, float metres) {
-    const float* t = start.attitude_trig;
-    const float nose[3] = {t[0] * t[3], t[2], -t[1] * t[3]};
-    const float right[3] = {t[1], 0, t[0]};
-    const float* d = axis == 0 ? right : nose;
-    for (int k = 0; k < 3; ++k) ships[0].pos[k] = start.pos[k] + static_cast<long double>(metres * d[k]);
-}
 const drift_case drift_cases[] = {
-    {"eye along the nose (m)", [](const ShipState& s, double, float m) { move_along(s, 2, m); }},
-    {"eye sideways (m)", [](const ShipState& s, double, float m) { move_along(s, 0, m); }},
+    {"eye along the nose (m)", [](const ShipState& s, double, float m) { move_ship_along(s, 2, m); }},
+    {"eye sideways (m)", [](const ShipState& s, double, float m) { move_ship_along(s, 0, m); }},
     {"a turn (degrees)", [](const ShipState&, double, float a) { view_offset = {0.3f * a, a, 0}; }},
     {"the tail's flow (s)", [](const ShipState&, double t0, float t) { sim_time = t0 + t; }},
     {"flying on (frames)", [](const ShipState& s, double t0, float k) {
-         move_along(s, 2, 100 * k / 60);
+         move_ship_along(s, 2, 100 * k / 60);
          sim_time = t0 + k / 60;
          view_offset = {0, 0.2f * k / 60, 0};
      }},
@@ -174,12 +168,7 @@ TEST_P(TailImageTest, ImageGivesTheTailDrawnAfreshWhenBuiltAndUpToItsLimits) {
         // The image drawn (and checked against the tail drawn afresh when the limit holds), then
         // `amount` of a drift applied, the counts cleared for the frame that follows.
         auto drift_by = [&](const drift_case& c, float amount, bool lifted) {
-            ships[0] = start;
-            sim_time = start_time;
-            view_offset = {0, 0, 0};
-            tail_impostor_limit = limits;
-            reset_tail_impostors();
-            tail_impostor_stats = {};
+            restart_tail_image(start, start_time, limits);
             const auto built = frame();
             EXPECT_EQ(tail_impostor_stats.built, 1) << "the first frame draws the image";
             if (!lifted) expect_like_afresh(built, "the frame that draws the image");
