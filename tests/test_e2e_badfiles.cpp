@@ -25,6 +25,7 @@
 
 #include "support/e2e_menus.h"
 #include "support/e2e_program.h"
+#include "support/prefs_layout.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -46,7 +47,7 @@ struct float_run {
 constexpr float_run main_file_floats[] = {
     {5, 1},     {17, 1},    {37, 1},    {49, 7},    {97, 4},     {3333, 18},  {4077, 57},
     {4309, 1},  {5361, 4},  {5377, 18}, {5457, 5},  {5477, 5},   {5501, 1},   {5521, 2},
-    {5529, 7},  {5565 + 11040, 7},      {5565 + 11080, 4},
+    {5529, 7},  {prefs_layout::state_block + 11040, 7}, {prefs_layout::state_block + 11080, 4},
 };
 
 std::vector<char> read_bytes(const fs::path& p) {

@@ -26,6 +26,7 @@
 
 #include "support/e2e_menus.h"
 #include "support/e2e_program.h"
+#include "support/prefs_layout.h"
 #include "support/udp_peer.h"
 
 namespace {
@@ -39,10 +40,10 @@ using e2e::pause_ms;
 
 // Byte offsets in the main preference file (16,721 bytes): the four row-flag tables, the peers'
 // use flags, address and port texts, and the data-output page in the saved state block.
-constexpr std::size_t prefs_bytes = 16721;
+constexpr std::size_t prefs_bytes = prefs_layout::file_bytes;
 constexpr std::size_t udp_flags = 121, disk_flags = 921, screen_flags = 2521;
 constexpr std::size_t use_ip_at = 4313, net_ip_at = 4473, net_port_at = 5113;
-constexpr std::size_t page_at = 5565 + 11112;
+constexpr std::size_t page_at = prefs_layout::data_output_page;
 constexpr int data_slot = 20;
 
 void put_int(std::string& file, std::size_t at, int value) { std::memcpy(&file[at], &value, 4); }

@@ -18,6 +18,7 @@
 
 #include "support/e2e_menus.h"
 #include "support/e2e_program.h"
+#include "support/prefs_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +44,9 @@ constexpr float graph_box_x = 96;
 constexpr int graph_rows[] = {1, 3};
 // The main preference file (16,721 bytes): in its saved state block the ship count and the
 // other-ship scatter distance, and after the block the ten ships' enemy flags.
-constexpr std::size_t prefs_bytes = 16721;
-constexpr std::size_t ship_count_at = 5565 + 11068, scatter_at = 5565 + 11092, enemy_flags_at = 5565 + 11116;
+constexpr std::size_t prefs_bytes = prefs_layout::file_bytes;
+constexpr std::size_t ship_count_at = prefs_layout::ship_count, scatter_at = prefs_layout::scatter_distance,
+                      enemy_flags_at = prefs_layout::enemy_flags;
 
 class DocsPictures : public ::testing::Test {
 protected:

@@ -34,6 +34,7 @@
 #include "support/e2e_menus.h"
 #include "support/e2e_program.h"
 #include "support/file_bytes.h"
+#include "support/prefs_layout.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -44,11 +45,10 @@ using e2e::pause_ms;
 using e2e::start_timeout;
 
 // Offsets in the main preference file of values the good files below set apart from the defaults.
-constexpr int volume_offset = 37;
-constexpr int state_offset = 5565;
-constexpr int ship_count_offset = state_offset + 11068;
-constexpr int design_changed_offset = state_offset + 11076;
-constexpr int scatter_offset = state_offset + 11092;
+constexpr int volume_offset = prefs_layout::volume;
+constexpr int ship_count_offset = prefs_layout::ship_count;
+constexpr int design_changed_offset = prefs_layout::design_changed;
+constexpr int scatter_offset = prefs_layout::scatter_distance;
 
 std::string exit_text(const std::optional<int>& status) {
     if (!status) return "still running";

@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "support/e2e_menus.h"
-#include "support/file_bytes.h"
 #include "support/e2e_program.h"
+#include "support/file_bytes.h"
+#include "support/prefs_layout.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -34,9 +35,9 @@ using e2e::XServer;
 using e2e::pause_ms;
 
 // Offsets in the main preference file.
-constexpr int field_of_view_offset = 53;
-constexpr int axis_reverse_offset = 3981;
-constexpr int joystick_tab_offset = 5565 + 11108;
+constexpr int field_of_view_offset = prefs_layout::field_of_view;
+constexpr int axis_reverse_offset = prefs_layout::axis_reverse;
+constexpr int joystick_tab_offset = prefs_layout::joystick_tab;
 
 using file_bytes::float_at;
 using file_bytes::int_at;

@@ -35,6 +35,7 @@
 #include "Common/JoyNetSoundHard/hl_net.h"
 #include "Common/JoyNetSoundHard/hl_sound.h"
 #include "support/file_bytes.h"
+#include "support/prefs_layout.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ std::vector<layout_row> main_layout() {
 }
 
 // Offsets of the enemy flags and of the state block's fields in the file.
-constexpr int is_enemy_offset = 16681;
-constexpr int block_offset = 5565;
+constexpr int is_enemy_offset = prefs_layout::enemy_flags;
+constexpr int block_offset = prefs_layout::state_block;
 
 std::int32_t test_int(int offset, int k, int modulus) {
     const int v = offset + 4 * k;
