@@ -305,17 +305,20 @@ void model_section_draw_batch_placed(const model_section& section, std::size_t b
     placed.resize(b.corners.size() * static_cast<std::size_t>(count));
     std::size_t out = 0;
     for (int k = 0; k < count; ++k) {
-        const matrix& m = placements[k].m;
+        // Applied in single precision, as the renderer transforms a vertex itself: the placement
+        // is still made in doubles, and the domes land within a float's rounding of the recording.
+        float m[16];
+        for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(placements[k].m[static_cast<std::size_t>(i)]);
         for (const model_vertex_data& v : b.corners) {
             model_vertex_data& p = placed[out++];
             const float* q = v.pos;
             const float* n = v.normal;
-            p.pos[0] = static_cast<float>(m[0] * q[0] + m[4] * q[1] + m[8] * q[2] + m[12]);
-            p.pos[1] = static_cast<float>(m[1] * q[0] + m[5] * q[1] + m[9] * q[2] + m[13]);
-            p.pos[2] = static_cast<float>(m[2] * q[0] + m[6] * q[1] + m[10] * q[2] + m[14]);
-            p.normal[0] = static_cast<float>(m[0] * n[0] + m[4] * n[1] + m[8] * n[2]);
-            p.normal[1] = static_cast<float>(m[1] * n[0] + m[5] * n[1] + m[9] * n[2]);
-            p.normal[2] = static_cast<float>(m[2] * n[0] + m[6] * n[1] + m[10] * n[2]);
+            p.pos[0] = m[0] * q[0] + m[4] * q[1] + m[8] * q[2] + m[12];
+            p.pos[1] = m[1] * q[0] + m[5] * q[1] + m[9] * q[2] + m[13];
+            p.pos[2] = m[2] * q[0] + m[6] * q[1] + m[10] * q[2] + m[14];
+            p.normal[0] = m[0] * n[0] + m[4] * n[1] + m[8] * n[2];
+            p.normal[1] = m[1] * n[0] + m[5] * n[1] + m[9] * n[2];
+            p.normal[2] = m[2] * n[0] + m[6] * n[1] + m[10] * n[2];
             p.tex[0] = v.tex[0];
             p.tex[1] = v.tex[1];
         }
