@@ -33,6 +33,14 @@ constexpr float cover_margin = 0.25f;
 // are steps the size of the whole tail, which a sub-pixel change of view moves; laid over from the
 // image after one, its largest difference reached 9/255 within a few metres of travel).
 constexpr int fresh_segments = 3;
+// Those segments have an image of their own, laid over only while the view and the tail hold
+// still against the view it was drawn from (a paused flight, a view at rest): a move of a
+// hundredth of a pixel there already flips whole steps of several shells at once. Within these
+// the largest difference stayed at 6/255, the quantisation of the image itself.
+constexpr float head_still_pixels = 0.005f;  // picture shift plus twice the points' standing off
+constexpr double head_still_flow = 2e-5;    // tail lengths
+// Room round the head's image for its picture to shift (pixels): it holds for no turn.
+constexpr float head_cover_pixels = 8;
 // A tail nearer than this is drawn afresh (its parallax would need an image every frame).
 constexpr float min_tail_distance = 2000;
 // An image that has to be drawn again within a few frames costs more than it saves: then draw
@@ -61,6 +69,8 @@ struct tail_image {
     OGL_offscreen target;
     int object = -1;
     bool valid = false;
+    // The segments it holds: first..last-1 (the last ring is `last`).
+    int first = fresh_segments, last = tail_rings;
     // What it was drawn from.
     std::array<float, 16> projection{};
     std::array<int, 4> viewport{};
@@ -101,6 +111,8 @@ struct tail_image {
     std::array<bool, tail_rings> crosses_mixed{};  // the segments (between two rings) that reach it
 };
 std::array<tail_image, image_count> images;
+// The heads' images: the first segments of the tail of the comet of the same slot in `images`.
+std::array<tail_image, image_count> heads;
 long frame_counter = 0;
 
 
@@ -122,20 +134,20 @@ struct tail_bounds {
 float length3(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // The imaged part of the tail of radius r as the renderer draws it: rings every 0.025 of its
-// length from ring `fresh_segments` on, each within a circle of 90 r u + 0.1 r about the axis (the
+// length from ring `first` to ring `last`, each within a circle of 90 r u + 0.1 r about the axis (the
 // outer shell plus the wobble of its centre) and 0.1 r of its plane. `tail_mv` maps the tail's
 // frame to the eye's.
-tail_bounds bound_tail(float r, const float tail_mv[16], const float P[16], const int vp[4]) {
+tail_bounds bound_tail(float r, const float tail_mv[16], const float P[16], const int vp[4], int first, int last) {
     tail_bounds b;
     const float L = 1000 * r;
     b.screen = {1e30f, 1e30f, -1e30f, -1e30f};
     b.near_distance = 1e30f;
     b.far_distance = 0;
-    constexpr int rings = tail_rings;
+    const int rings = last;
     constexpr float chord = 1.0353f;  // 1 / cos 15 degrees: the circle through 12 samples' edges
     auto ring_radius = [&](float u) { return (90 * r * u + 0.15f * r) * chord; };
     auto ring_z = [&](float u) { return 10 * r - L * u * u; };
-    for (int j = fresh_segments; j <= rings; ++j) {
+    for (int j = first; j <= rings; ++j) {
         const float u = 0.025f * static_cast<float>(j);
         const float rho = ring_radius(u);
         rect& ring = b.ring[static_cast<std::size_t>(j)];
@@ -286,6 +298,11 @@ tail_image* image_for(int object) {
     taken->valid = false;
     taken->object = object;
     taken->rest = taken->rest_span = 0;
+    tail_image& head = heads[static_cast<std::size_t>(taken - images.data())];
+    head.valid = false;
+    head.object = object;
+    head.first = 0;
+    head.last = fresh_segments;
     return taken;
 }
 
@@ -368,7 +385,7 @@ void sample_drift_points(tail_image& im, const WorldObject& comet, const float P
         M[12 + i] = t;
     }
     int n = 0;
-    for (int j = fresh_segments; j <= tail_rings && n + 5 <= drift_samples; ++j) {
+    for (int j = im.first; j <= im.last && n + 5 <= drift_samples; ++j) {
         const float u = 0.025f * static_cast<float>(j);
         const float rho = 90 * r * u;
         const float z = 10 * r - L * u * u;
@@ -398,11 +415,14 @@ void sample_drift_points(tail_image& im, const WorldObject& comet, const float P
 }
 
 // Draws the tail into the image from the current eye, over window pixels `area`.
-bool build(tail_image& im, int object, const rect& area, const float M[16], const float P[16], const int vp[4],
-           const tail_bounds& b, const WorldObject& comet, void (*draw_tail)(int, int, int)) {
-    const int slot = static_cast<int>(&im - images.data());
-    const int full_w = static_cast<int>(std::ceil(static_cast<float>(vp[2]) * (1 + 2 * cover_margin))) + 4;
-    const int full_h = static_cast<int>(std::ceil(static_cast<float>(vp[3]) * (1 + 2 * cover_margin))) + 4;
+// The image covers `cover_x` and `cover_y` pixels beyond the view on each side.
+bool build(tail_image& im, int object, const rect& area, float cover_x, float cover_y, const float M[16],
+           const float P[16], const int vp[4], const tail_bounds& b, const WorldObject& comet,
+           void (*draw_tail)(int, int, int)) {
+    const bool head = &im >= heads.data() && &im < heads.data() + heads.size();
+    const int slot = head ? image_count + static_cast<int>(&im - heads.data()) : static_cast<int>(&im - images.data());
+    const int full_w = static_cast<int>(std::ceil(static_cast<float>(vp[2]) + 2 * cover_x)) + 4;
+    const int full_h = static_cast<int>(std::ceil(static_cast<float>(vp[3]) + 2 * cover_y)) + 4;
     if (!OGL_offscreen_prepare(im.target, OGL_first_offscreen_texture + slot, full_w, full_h)) return false;
     im.x0 = static_cast<int>(std::floor(area.x0));
     im.y0 = static_cast<int>(std::floor(area.y0));
@@ -445,7 +465,7 @@ bool build(tail_image& im, int object, const rect& area, const float M[16], cons
     glDisable(GL_CULL_FACE);
     OGL_blend_accumulate();
     glLoadMatrixf(M);
-    draw_tail(object, fresh_segments, comet_tail_segments);
+    draw_tail(object, im.first, im.last == tail_rings ? comet_tail_segments : im.last);
     OGL_blend_default();
     if (culling) glEnable(GL_CULL_FACE);
     if (!scissor) glDisable(GL_SCISSOR_TEST);
@@ -512,6 +532,11 @@ bool build(tail_image& im, int object, const rect& area, const float M[16], cons
     return true;
 }
 
+// Whether a drift leaves the picture where the head's image holds it.
+bool held_still(const tail_image_drift& d) {
+    return d.shift_pixels + 2 * d.parallax_pixels <= head_still_pixels && d.flow <= head_still_flow;
+}
+
 // A point of the image's plane, from its view tangents at the image's eye, in world axes.
 void on_plane(const tail_image& im, const float comet[3], float tx, float ty, float out[3]) {
     const float D = im.plane_distance;
@@ -559,7 +584,8 @@ bool still_matches(tail_image& im, const WorldObject& comet, const float M[16], 
         drift.parallax_pixels /= static_cast<float>(counted);
     }
     drift.expected_percent = tail_image_expected_percent(drift);
-    if (!(drift.expected_percent <= tail_impostor_limit.expected_percent)) return false;
+    if (im.first == 0 ? !held_still(drift) : !(drift.expected_percent <= tail_impostor_limit.expected_percent))
+        return false;
     // What shows of the tail must lie inside the quad, a pixel in from its edges.
     quad_corners(im, comet.pos, corners);
     float q[4][2];
@@ -612,11 +638,8 @@ void lay_over(const tail_image& im, const float corners[4][3], const float comet
 
 }  // namespace
 
-// Decides how comet `object`'s tail is drawn this frame, drawing its image now when it needs one.
-void plan_tail(int object, const float M[16], const float P[16], const int vp[4],
-               void (*draw_tail)(int object, int first, int end)) {
-    const WorldObject& comet = world_objects[object];
-    GLfloat tail_mv[16];
+// The tail's frame of comet `object` in the eye's axes, as draw_tail places it.
+void tail_frame(const WorldObject& comet, const float M[16], float tail_mv[16]) {
     glPushMatrix();
     glLoadMatrixf(M);
     glTranslatef(comet.pos[0], comet.pos[1], comet.pos[2]);
@@ -624,8 +647,15 @@ void plan_tail(int object, const float M[16], const float P[16], const int vp[4]
     glRotatef(sun_angles[1], 1, 0, 0);
     glGetFloatv(GL_MODELVIEW_MATRIX, tail_mv);
     glPopMatrix();
-    const tail_bounds b = bound_tail(comet.radius, tail_mv, P, vp);
-    tail_image& im = *image_for(object);
+}
+
+// Decides whether image `im` of comet `object`'s tail is laid over this frame, drawing it now
+// when it needs drawing and `may_build` allows.
+void plan_part(tail_image& im, int object, const float M[16], const float P[16], const int vp[4],
+               const float tail_mv[16], bool may_build, void (*draw_tail)(int object, int first, int end)) {
+    const WorldObject& comet = world_objects[object];
+    const bool head = im.first == 0;
+    const tail_bounds b = bound_tail(comet.radius, tail_mv, P, vp, im.first, im.last);
     im.last_frame = frame_counter;
     im.planned_frame = frame_counter;
     im.use = false;
@@ -642,7 +672,7 @@ void plan_tail(int object, const float M[16], const float P[16], const int vp[4]
     eye_of(M, eye);
 
     if (!still_matches(im, comet, M, P, vp, b, im.corners)) {
-        if (im.valid && im.frames_used < frames_worth_an_image) {  // the eye is moving on
+        if (!head && im.valid && im.frames_used < frames_worth_an_image) {  // the eye is moving on
             im.rest_span = std::clamp(2 * im.rest_span, rest_frames, longest_rest);
             im.rest = im.rest_span;
         }
@@ -651,10 +681,12 @@ void plan_tail(int object, const float M[16], const float P[16], const int vp[4]
             --im.rest;
             return;
         }
-        const float mx = cover_margin * static_cast<float>(vp[2]), my = cover_margin * static_cast<float>(vp[3]);
+        if (!may_build) return;
+        const float mx = head ? head_cover_pixels : cover_margin * static_cast<float>(vp[2]);
+        const float my = head ? head_cover_pixels : cover_margin * static_cast<float>(vp[3]);
         const rect cover = {view.x0 - mx, view.y0 - my, view.x1 + mx, view.y1 + my};
         const rect area = intersect({b.screen.x0 - 2, b.screen.y0 - 2, b.screen.x1 + 2, b.screen.y1 + 2}, cover);
-        if (!build(im, object, area, M, P, vp, b, comet, draw_tail)) return;
+        if (!build(im, object, area, mx, my, M, P, vp, b, comet, draw_tail)) return;
         quad_corners(im, comet.pos, im.corners);
         im.built_now = true;
     }
@@ -671,7 +703,7 @@ void plan_tail(int object, const float M[16], const float P[16], const int vp[4]
     im.mixed = mixed_depth_region(M, P, vp, eye, shown, front, back);
     if (im.mixed.area() > 0.25f * shown.area()) return;
     // A segment lies within the hull of its two rings.
-    for (int k = fresh_segments; k < tail_rings; ++k) {
+    for (int k = im.first; k < im.last; ++k) {
         const rect& a = b.ring[static_cast<std::size_t>(k)];
         const rect& c = b.ring[static_cast<std::size_t>(k + 1)];
         const rect hull = {std::min(a.x0, c.x0) - 1, std::min(a.y0, c.y0) - 1, std::max(a.x1, c.x1) + 1,
@@ -682,6 +714,20 @@ void plan_tail(int object, const float M[16], const float P[16], const int vp[4]
     im.use = true;
 }
 
+// Decides how comet `object`'s tail is drawn this frame, drawing its images now when they need it.
+void plan_tail(int object, const float M[16], const float P[16], const int vp[4],
+               void (*draw_tail)(int object, int first, int end)) {
+    GLfloat tail_mv[16];
+    tail_frame(world_objects[object], M, tail_mv);
+    tail_image& body = *image_for(object);
+    tail_image& head = heads[static_cast<std::size_t>(&body - images.data())];
+    plan_part(body, object, M, P, vp, tail_mv, true, draw_tail);
+    // The head's image is drawn only once the view has held still since the rest's image was
+    // drawn: in flight it would hardly ever be laid over.
+    const bool still = body.use && !body.built_now && held_still(body.drift);
+    if (body.use) plan_part(head, object, M, P, vp, tail_mv, still, draw_tail);
+    else head.use = false;
+}
 
 void prepare_tail_images(const float scene_matrix[16], void (*draw_tail)(int object, int first, int end)) {
     ++frame_counter;
@@ -698,6 +744,50 @@ void prepare_tail_images(const float scene_matrix[16], void (*draw_tail)(int obj
     }
 }
 
+namespace {
+
+// Lays image `im` over the tail of comet `object`, drawing its segments afresh round the bodies
+// among their depths.
+void lay_over_part(const tail_image& im, int object, void (*draw_tail)(int object, int first, int end)) {
+    const int* vp = im.viewport.data();
+    const rect& mixed = im.mixed;
+    if (mixed.empty()) {
+        lay_over(im, im.corners, world_objects[object].pos);
+        return;
+    }
+    // The image everywhere but round those bodies, and the rest drawn afresh there.
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    const int ex0 = static_cast<int>(std::floor(mixed.x0)), ey0 = static_cast<int>(std::floor(mixed.y0));
+    const int ex1 = static_cast<int>(std::ceil(mixed.x1)), ey1 = static_cast<int>(std::ceil(mixed.y1));
+    const int bands[4][4] = {{vp[0], vp[1], vp[2], ey0 - vp[1]},
+                             {vp[0], ey1, vp[2], vp[1] + vp[3] - ey1},
+                             {vp[0], ey0, ex0 - vp[0], ey1 - ey0},
+                             {ex1, ey0, vp[0] + vp[2] - ex1, ey1 - ey0}};
+    for (const auto& s : bands) {
+        if (s[2] <= 0 || s[3] <= 0) continue;
+        glScissor(s[0], s[1], s[2], s[3]);
+        lay_over(im, im.corners, world_objects[object].pos);
+    }
+    set_gl_state(1, 1, 3, 5, 8, 11);
+    OGL_bind_tex(TEX_COMET_TAIL, 0);
+    glScissor(ex0, ey0, ex1 - ex0, ey1 - ey0);
+    // Only the segments that reach the region, in their order (the others leave it as it is).
+    for (int k = im.first; k < im.last;) {
+        if (!im.crosses_mixed[static_cast<std::size_t>(k)]) {
+            ++k;
+            continue;
+        }
+        int end = k;
+        while (end < im.last && im.crosses_mixed[static_cast<std::size_t>(end)]) ++end;
+        draw_tail(object, k, end == tail_rings ? comet_tail_segments : end);
+        k = end;
+    }
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
 bool draw_tail_from_image(int object, void (*draw_tail)(int object, int first, int end)) {
     tail_image* found = nullptr;
     for (tail_image& im : images)
@@ -707,46 +797,20 @@ bool draw_tail_from_image(int object, void (*draw_tail)(int object, int first, i
         return false;
     }
     tail_image& im = *found;
+    tail_image& head = heads[static_cast<std::size_t>(found - images.data())];
     im.use = false;
     if (im.built_now) ++tail_impostor_stats.built;
     else ++tail_impostor_stats.reused;
-    const int* vp = im.viewport.data();
-    const rect& mixed = im.mixed;
-    // The tip of the tail afresh, the rest from the image over it: the order it is drawn in.
-    draw_tail(object, 0, fresh_segments);
-    if (mixed.empty()) {
-        lay_over(im, im.corners, world_objects[object].pos);
+    // The tip of the tail first, afresh or from its own image, the rest from the image over it:
+    // the order it is drawn in.
+    if (head.use && head.object == object && head.planned_frame == frame_counter) {
+        ++tail_impostor_stats.head_laid_over;
+        lay_over_part(head, object, draw_tail);
     } else {
-        // The image everywhere but round those bodies, and the rest drawn afresh there.
-        const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glEnable(GL_SCISSOR_TEST);
-        const int ex0 = static_cast<int>(std::floor(mixed.x0)), ey0 = static_cast<int>(std::floor(mixed.y0));
-        const int ex1 = static_cast<int>(std::ceil(mixed.x1)), ey1 = static_cast<int>(std::ceil(mixed.y1));
-        const int bands[4][4] = {{vp[0], vp[1], vp[2], ey0 - vp[1]},
-                                 {vp[0], ey1, vp[2], vp[1] + vp[3] - ey1},
-                                 {vp[0], ey0, ex0 - vp[0], ey1 - ey0},
-                                 {ex1, ey0, vp[0] + vp[2] - ex1, ey1 - ey0}};
-        for (const auto& s : bands) {
-            if (s[2] <= 0 || s[3] <= 0) continue;
-            glScissor(s[0], s[1], s[2], s[3]);
-            lay_over(im, im.corners, world_objects[object].pos);
-        }
-        set_gl_state(1, 1, 3, 5, 8, 11);
-        OGL_bind_tex(TEX_COMET_TAIL, 0);
-        glScissor(ex0, ey0, ex1 - ex0, ey1 - ey0);
-        // Only the segments that reach the region, in their order (the others leave it as it is).
-        for (int k = fresh_segments; k < tail_rings;) {
-            if (!im.crosses_mixed[static_cast<std::size_t>(k)]) {
-                ++k;
-                continue;
-            }
-            int end = k;
-            while (end < tail_rings && im.crosses_mixed[static_cast<std::size_t>(end)]) ++end;
-            draw_tail(object, k, end == tail_rings ? comet_tail_segments : end);
-            k = end;
-        }
-        if (!scissor) glDisable(GL_SCISSOR_TEST);
+        draw_tail(object, 0, fresh_segments);
     }
+    head.use = false;
+    lay_over_part(im, object, draw_tail);
     set_gl_state(1, 1, 3, 5, 8, 11);
     OGL_bind_tex(TEX_COMET_TAIL, 0);
     return true;
@@ -767,9 +831,10 @@ float tail_image_expected_percent(const tail_image_drift& d) {
 }
 
 void reset_tail_impostors() {
-    for (tail_image& im : images) {
-        im.valid = false;
-        im.object = -1;
-        im.rest = im.rest_span = 0;
-    }
+    for (auto* set : {&images, &heads})
+        for (tail_image& im : *set) {
+            im.valid = false;
+            im.object = -1;
+            im.rest = im.rest_span = 0;
+        }
 }

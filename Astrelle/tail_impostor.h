@@ -17,6 +17,7 @@ struct tail_impostor_counts {
     long built = 0;   // drawn into the image and laid over
     long reused = 0;  // the image laid over again
     long direct = 0;  // drawn afresh (no image, one that would not match, or a pass that needs it)
+    long head_laid_over = 0;  // of those laid over, its first segments from their own image too
 };
 extern tail_impostor_counts tail_impostor_stats;
 
@@ -56,7 +57,8 @@ void prepare_tail_images(const float scene_matrix[16], void (*draw_tail)(int obj
 // Where the tails are drawn, with the tail's state set: draws the tail of comet `object` from its
 // image and returns true when this frame's plan says so; false when the caller must draw it
 // afresh. The first segments, where the tail starts from a point at full strength, are drawn
-// afresh every frame; the image holds the rest. Leaves the tail's state, texture and blending.
+// afresh, or from an image of their own while the view and the tail hold still; the image holds
+// the rest. Leaves the tail's state, texture and blending.
 bool draw_tail_from_image(int object, void (*draw_tail)(int object, int first, int end));
 
 // Forgets every image (a new context, or tests that want the next frame to build).

@@ -339,8 +339,10 @@ void report(const char* name, const scene_figures& f, double empty_ms) {
     const long tails = f.tail.built + f.tail.reused + f.tail.direct;
     if (tails > 0)
         std::printf("    comet tail over the timed frames: drawn into its image %ld, laid over from it %ld, drawn afresh "
-                    "%ld (redrawn in %.0f %% of them)\n", f.tail.built, f.tail.reused, f.tail.direct,
-                    100.0 * static_cast<double>(f.tail.built + f.tail.direct) / static_cast<double>(tails));
+                    "%ld (redrawn in %.0f %% of them); its head from its own image in %ld\n", f.tail.built,
+                    f.tail.reused, f.tail.direct,
+                    100.0 * static_cast<double>(f.tail.built + f.tail.direct) / static_cast<double>(tails),
+                    f.tail.head_laid_over);
     const long fx = f.effects.buffered + f.effects.direct;
     if (fx > 0 && f.effects.buffered > 0)
         std::printf("    explosions at half resolution in %ld of %ld frames\n", f.effects.buffered, fx);

@@ -102,6 +102,24 @@ protected:
     }
 };
 
+// What moves the picture in flight: the eye along the nose or sideways, a turn of the view, the
+// tail's flow, and all of them as a ship flies on at 100 m/s turning a fifth of a degree a second.
+struct drift_case {
+    const char* name;
+    void (*apply)(const ShipState& start, double start_time, float amount);
+};
+const drift_case drift_cases[] = {
+    {"eye along the nose (m)", [](const ShipState& s, double, float m) { move_ship_along(s, 2, m); }},
+    {"eye sideways (m)", [](const ShipState& s, double, float m) { move_ship_along(s, 0, m); }},
+    {"a turn (degrees)", [](const ShipState&, double, float a) { view_offset = {0.3f * a, a, 0}; }},
+    {"the tail's flow (s)", [](const ShipState&, double t0, float t) { sim_time = t0 + t; }},
+    {"flying on (frames)", [](const ShipState& s, double t0, float k) {
+         move_ship_along(s, 2, 100 * k / 60);
+         sim_time = t0 + k / 60;
+         view_offset = {0, 0.2f * k / 60, 0};
+     }},
+};
+
 // The default region with two ships of one authored design, as a flight starts.
 class TailImageTest : public ImageTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -137,57 +155,63 @@ protected:
         EXPECT_LE(d.largest, 8) << what << ": " << d;
     }
 
-    int comet = -1;
-};
+    // The view at rest in `view`, where each drift starts from.
+    void settle_at(int view) {
+        settle(view);
+        start = ships[0];
+        start_time = sim_time;
+        limits = tail_impostor_limit;
+    }
 
-// What moves the picture in flight: the eye along the nose or sideways, a turn of the view, the
-// tail's flow, and all of them as a ship flies on at 100 m/s turning a fifth of a degree a second.
-struct drift_case {
-    const char* name;
-    void (*apply)(const ShipState& start, double start_time, float amount);
-};
-const drift_case drift_cases[] = {
-    {"eye along the nose (m)", [](const ShipState& s, double, float m) { move_ship_along(s, 2, m); }},
-    {"eye sideways (m)", [](const ShipState& s, double, float m) { move_ship_along(s, 0, m); }},
-    {"a turn (degrees)", [](const ShipState&, double, float a) { view_offset = {0.3f * a, a, 0}; }},
-    {"the tail's flow (s)", [](const ShipState&, double t0, float t) { sim_time = t0 + t; }},
-    {"flying on (frames)", [](const ShipState& s, double t0, float k) {
-         move_ship_along(s, 2, 100 * k / 60);
-         sim_time = t0 + k / 60;
-         view_offset = {0, 0.2f * k / 60, 0};
-     }},
+    // The image drawn from the start (and checked against the tail drawn afresh unless the limit
+    // is `lifted`), then `amount` of drift `c` applied, the counts cleared for the frame that
+    // follows.
+    void drift_by(const drift_case& c, float amount, bool lifted) {
+        restart_tail_image(start, start_time, limits);
+        const auto built = frame();
+        EXPECT_EQ(tail_impostor_stats.built, 1) << "the first frame draws the image";
+        if (!lifted) expect_like_afresh(built, "the frame that draws the image");
+        if (lifted) tail_impostor_limit.expected_percent = 1e9f;
+        c.apply(start, start_time, amount);
+        tail_impostor_stats = {};
+    }
+
+    // Where drift `c` reaches the image's limit: from a probe, the expectation growing with its
+    // amount (with the square of the flow).
+    float amount_at_limit(const drift_case& c) {
+        const bool squared = c.apply == drift_cases[3].apply;
+        const float probe = squared ? 0.1f : (c.apply == drift_cases[2].apply ? 0.002f : 1.0f);
+        drift_by(c, probe, true);
+        frame();
+        const float expected = tail_image_drift_of(comet).expected_percent;
+        EXPECT_GT(expected, 0);
+        if (!(expected > 0)) return 0;
+        const float ratio = limits.expected_percent / expected;
+        return probe * (squared ? std::sqrt(ratio) : ratio);
+    }
+
+    // Back to the start with the limits as they were.
+    void back_to_start() {
+        ships[0] = start;
+        sim_time = start_time;
+        view_offset = {0, 0, 0};
+        tail_impostor_limit = limits;
+    }
+
+    int comet = -1;
+    ShipState start{};
+    double start_time = 0;
+    tail_impostor_limits limits{};
 };
 
 TEST_P(TailImageTest, ImageGivesTheTailDrawnAfreshWhenBuiltAndUpToItsLimits) {
     for (const int view : {900, 909}) {
         SCOPED_TRACE("view " + std::to_string(view));
-        settle(view);
-        const ShipState start = ships[0];
-        const double start_time = sim_time;
-        const tail_impostor_limits limits = tail_impostor_limit;
-        // The image drawn (and checked against the tail drawn afresh when the limit holds), then
-        // `amount` of a drift applied, the counts cleared for the frame that follows.
-        auto drift_by = [&](const drift_case& c, float amount, bool lifted) {
-            restart_tail_image(start, start_time, limits);
-            const auto built = frame();
-            EXPECT_EQ(tail_impostor_stats.built, 1) << "the first frame draws the image";
-            if (!lifted) expect_like_afresh(built, "the frame that draws the image");
-            if (lifted) tail_impostor_limit.expected_percent = 1e9f;
-            c.apply(start, start_time, amount);
-            tail_impostor_stats = {};
-        };
+        settle_at(view);
         for (const drift_case& c : drift_cases) {
             SCOPED_TRACE(c.name);
-            const bool squared = c.apply == drift_cases[3].apply;  // the flow counts by its square
-            // Where this drift reaches the limit: from a probe, the expectation growing with its
-            // amount (with the square of the flow).
-            const float probe = squared ? 0.1f : (c.apply == drift_cases[2].apply ? 0.002f : 1.0f);
-            drift_by(c, probe, true);
-            frame();
-            const float expected = tail_image_drift_of(comet).expected_percent;
-            ASSERT_GT(expected, 0);
-            const float ratio = limits.expected_percent / expected;
-            const float at_limit = probe * (squared ? std::sqrt(ratio) : ratio);
+            const float at_limit = amount_at_limit(c);
+            ASSERT_GT(at_limit, 0);
 
             // Built, and at 0.95 of the limit: laid over, within 2/255 on all but 0.5 % of the
             // pixels and never more than 8/255 off.
@@ -214,11 +238,45 @@ TEST_P(TailImageTest, ImageGivesTheTailDrawnAfreshWhenBuiltAndUpToItsLimits) {
             const difference d = compare(far_past, frame(true, false));
             EXPECT_TRUE(d.over_two > 0.005 || d.largest > 8) << "laid over three times past its limit: " << d;
         }
-        ships[0] = start;
-        sim_time = start_time;
-        view_offset = {0, 0, 0};
-        tail_impostor_limit = limits;
+        back_to_start();
     }
+}
+
+// Where the tail starts from a point, its picture holds only while nothing moves: there its first
+// segments come from an image of their own once the view has stood still for a frame, and the
+// least drift of any kind, far within what the rest's image allows, draws them afresh again. (In
+// the cockpit view; the chase view has the head above the picture.)
+TEST_P(TailImageTest, ItsHeadComesFromAnImageOnlyWhileTheViewStandsStill) {
+    settle_at(900);
+    restart_tail_image(start, start_time, limits);
+    frame();
+    EXPECT_EQ(tail_impostor_stats.head_laid_over, 0) << "the frame that draws the rest's image";
+    const auto first_still = frame();
+    EXPECT_EQ(tail_impostor_stats.head_laid_over, 1) << "the first frame that stands still draws the head's image";
+    expect_like_afresh(first_still, "the frame that draws the head's image");
+    tail_impostor_stats = {};
+    const auto still = frame();
+    EXPECT_EQ(tail_impostor_stats.reused, 1);
+    EXPECT_EQ(tail_impostor_stats.head_laid_over, 1) << "laid over while the view stands still";
+    expect_like_afresh(still, "standing still");
+
+    for (const drift_case& c : drift_cases) {
+        SCOPED_TRACE(c.name);
+        // A third of the way to the rest's limit, the flow a tenth of it: the rest still
+        // laid over, the head drawn afresh.
+        const bool flow = c.apply == drift_cases[3].apply;
+        const float amount = (flow ? 0.1f : 0.3f) * amount_at_limit(c);
+        restart_tail_image(start, start_time, limits);
+        frame();
+        frame();
+        c.apply(start, start_time, amount);
+        tail_impostor_stats = {};
+        const auto moved = frame();
+        EXPECT_EQ(tail_impostor_stats.reused, 1) << "the rest laid over (" << amount << ")";
+        EXPECT_EQ(tail_impostor_stats.head_laid_over, 0) << "the head drawn afresh (" << amount << ")";
+        expect_like_afresh(moved, "moved a little");
+    }
+    back_to_start();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ships, TailImageTest, ::testing::Values("hornet.spa", "agamemnon.spa", "default.spa"));
