@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "Common/Graph/hl_graph_colour.h"
@@ -139,6 +141,30 @@ void for_each_triangle(GLenum mode, int n, F&& tri) {
     }
 }
 
+// The corners of a batch by their exact bits: a corner the triangles share is kept once.
+struct corner_bits_hash {
+    std::size_t operator()(const model_vertex_data& v) const noexcept {
+        std::uint32_t w[8];
+        static_assert(sizeof w == sizeof v);
+        std::memcpy(w, &v, sizeof w);
+        std::uint64_t h = 1469598103934665603ull;
+        for (const std::uint32_t x : w) h = (h ^ x) * 1099511628211ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+struct corner_bits_equal {
+    bool operator()(const model_vertex_data& a, const model_vertex_data& b) const noexcept {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+};
+using corner_numbers = std::unordered_map<model_vertex_data, GLuint, corner_bits_hash, corner_bits_equal>;
+
+void keep_corner(model_section_batch& b, corner_numbers& shared, const model_vertex_data& v) {
+    const auto [at, fresh] = shared.try_emplace(v, static_cast<GLuint>(b.corners.size()));
+    if (fresh) b.corners.push_back(v);
+    b.triangles.push_back(at->second);
+}
+
 batch& batch_for(const draw_state& s) {
     if (rec.batches.empty() || !(rec.batches.back().state == s) || rec.split) {
         rec.split = false;
@@ -230,6 +256,7 @@ void model_record_compile(model_section& section, bool keep_corners) {
         section.marks.push_back(out);
     }
 
+    corner_numbers shared;
     for (const group& g : groups) {
         model_section_batch pb;
         pb.state = g.state;
@@ -248,11 +275,12 @@ void model_record_compile(model_section& section, bool keep_corners) {
                 glNormal3fv(v.normal);
                 glTexCoord2fv(v.tex);
                 glVertex3fv(v.pos);
-                if (keep_corners) pb.corners.push_back(v);
+                if (keep_corners) keep_corner(pb, shared, v);
             }
         }
         glEnd();
         glEndList();
+        shared.clear();
         section.order_free = section.order_free && model_state_order_free(pb.state);
         section.batches.push_back(pb);
     }
@@ -301,10 +329,17 @@ void model_section_draw_batch_placed(const model_section& section, std::size_t b
         }
         return;
     }
-    static std::vector<model_vertex_data> placed;  // kept between frames: no allocation once grown
-    placed.resize(b.corners.size() * static_cast<std::size_t>(count));
+    // Kept between frames: no allocation once grown.
+    static std::vector<model_vertex_data> placed;
+    static std::vector<GLuint> triangles;
+    const std::size_t n_corners = b.corners.size(), n_numbers = b.triangles.size();
+    placed.resize(n_corners * static_cast<std::size_t>(count));
+    triangles.resize(n_numbers * static_cast<std::size_t>(count));
     std::size_t out = 0;
     for (int k = 0; k < count; ++k) {
+        const auto first = static_cast<GLuint>(n_corners * static_cast<std::size_t>(k));
+        GLuint* t = triangles.data() + n_numbers * static_cast<std::size_t>(k);
+        for (std::size_t i = 0; i < n_numbers; ++i) t[i] = b.triangles[i] + first;
         // Applied in single precision, as the renderer transforms a vertex itself: the placement
         // is still made in doubles, and the domes land within a float's rounding of the recording.
         float m[16];
@@ -331,7 +366,7 @@ void model_section_draw_batch_placed(const model_section& section, std::size_t b
     glVertexPointer(3, GL_FLOAT, stride, placed.data()->pos);
     glNormalPointer(GL_FLOAT, stride, placed.data()->normal);
     glTexCoordPointer(2, GL_FLOAT, stride, placed.data()->tex);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(placed.size()));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangles.size()), GL_UNSIGNED_INT, triangles.data());
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

@@ -59,7 +59,10 @@ struct model_vertex_data {
 struct model_section_batch {
     model_draw_state state;
     GLuint list = 0;  // the batch's triangles, and nothing else
-    std::vector<model_vertex_data> corners;  // the same triangles, kept when asked for
+    // The same triangles, kept when asked for: each distinct corner once, and the triangles as
+    // three corner numbers each, in the order and winding they were recorded.
+    std::vector<model_vertex_data> corners;
+    std::vector<GLuint> triangles;
 };
 // A recorded section of the model, compiled into display lists.
 struct model_section {
@@ -116,7 +119,8 @@ struct model_placement {
     void rotate(float degrees, float x, float y, float z);
 };
 // One batch of a section compiled with its corners kept, drawn at each of `count` placements as one
-// draw (a software renderer charges for each draw): the same triangles, placed on the processor.
+// draw (a software renderer charges for each draw): the same triangles, placed on the processor,
+// each shared corner placed and shaded once.
 void model_section_draw_batch_placed(const model_section& section, std::size_t batch, const model_placement* placements,
                                    int count);
 // Deletes the section's lists (they belong to the current context) and empties it.

@@ -402,6 +402,83 @@ TEST_F(ModelBatchTest, AnOrderFreeSectionDrawnABatchAtATimeAtSeveralPlacesLooksT
     model_section_release(section);
 }
 
+// A box whose faces meet at its corners, each face with its own normal and texture corners: the
+// same place, other corners.
+void faced_box(float h) {
+    static constexpr float face[6][3] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    model_begin(GL_QUADS);
+    for (const auto& n : face) {
+        // Two axes across the face, u x v along its normal: clockwise seen from outside.
+        const int a = n[0] != 0 ? 1 : 0, b = n[2] != 0 ? 1 : 2;
+        float u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+        u[a] = 1, v[b] = 1;
+        const float sign = n[0] + n[1] + n[2];
+        const bool flip = (a == 0 && b == 1) ? sign < 0 : (a == 0 ? sign > 0 : sign < 0);
+        static constexpr float st[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        model_normal(n[0], n[1], n[2]);
+        for (int k = 0; k < 4; ++k) {
+            const int c = flip ? 3 - k : k;
+            model_tex_coord(0.5f + 0.5f * st[c][0], 0.5f + 0.5f * st[c][1]);
+            model_vertex(h * (n[0] + st[c][0] * u[0] + st[c][1] * v[0]), h * (n[1] + st[c][0] * u[1] + st[c][1] * v[1]),
+                         h * (n[2] + st[c][0] * u[2] + st[c][1] * v[2]));
+        }
+    }
+    model_end();
+}
+
+// The placed draw sends each corner the triangles share once: at one placement that leaves it in
+// place it draws the section's own picture to the bit, corners of one place that differ in
+// normal or texture kept apart.
+TEST_F(ModelBatchTest, APlacedBatchSharesItsCornersAndDrawsTheSameTriangles) {
+    struct shape_case {
+        const char* name;
+        std::function<void()> draw;
+        bool shares;  // its triangles share corners
+    };
+    const shape_case cases[] = {
+        {"a box of faces lit apart", [] { model_bind_tex(tex_a); faced_box(0.8f); }, true},
+        {"a dome", [] {
+             model_bind_tex(tex_a);
+             ring_strip(0.6f, 0.4f);
+             model_bind_tex(tex_b);
+             fan_cap(0.6f);
+         }, true},
+        {"lone triangles", [] { model_bind_tex(tex_b); triangles(); }, false},
+    };
+    for (const shape_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto place = [] {
+            glTranslatef(0, 0, -5);
+            glRotatef(30, 1, 0.5f, 0);
+        };
+        model_section section;
+        begin_frame();
+        model_record_start();
+        c.draw();
+        model_record_compile(section, true);
+        ASSERT_TRUE(section.order_free);
+        begin_frame();
+        place();
+        model_section_draw(section);
+        const auto listed = picture();
+        begin_frame();
+        place();
+        const model_placement in_place;
+        for (std::size_t b = 0; b < section.batches.size(); ++b) {
+            const model_section_batch& batch = section.batches[b];
+            ASSERT_EQ(batch.triangles.size() % 3, 0u);
+            for (const GLuint t : batch.triangles) ASSERT_LT(t, batch.corners.size());
+            if (c.shares) EXPECT_LT(batch.corners.size(), batch.triangles.size());
+            else EXPECT_EQ(batch.corners.size(), batch.triangles.size());
+            model_section_draw_batch_placed(section, b, &in_place, 1);
+        }
+        model_section_end(section);
+        EXPECT_GT(ink(listed), 500);
+        EXPECT_EQ(pixels_differing(listed, picture(), 0), 0);
+        model_section_release(section);
+    }
+}
+
 // A turning part among static ones: it is marked in the recording and drawn live where it
 // belongs, so that the static batches on both sides of it can be gathered.
 TEST_F(ModelBatchTest, MarkedPartsAreDrawnWhereTheyBelong) {
