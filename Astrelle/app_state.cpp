@@ -1,5 +1,6 @@
 #include "Astrelle/app_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,7 +25,6 @@ void terminate_names(SavedStateBlock& block) {
     terminate_field(block.region_file_path, capacity::text_buffer);
 }
 
-int clamp_int(int value, int lo, int hi) { return value < lo ? lo : (value > hi ? hi : value); }
 
 // A float setting held to its field's range; a value that is not a number takes the default.
 float clamp_setting(float value, float lo, float hi, float fallback) {
@@ -54,15 +54,15 @@ void sanitize_saved_state() {
     SavedStateBlock& b = saved_state_block;
     terminate_names(b);
     if (b.ship_count < 1 || b.ship_count > capacity::ships_in_flight_max) b.ship_count = 2;
-    for (int& pending : b.design_reload_pending) pending = clamp_int(pending, 0, 1);
-    b.show_targeting = clamp_int(b.show_targeting, 0, 1);
-    b.design_changed = clamp_int(b.design_changed, 0, 1);
-    b.g_wash_enabled = clamp_int(b.g_wash_enabled, 0, 1);
+    for (int& pending : b.design_reload_pending) pending = std::clamp(pending, 0, 1);
+    b.show_targeting = std::clamp(b.show_targeting, 0, 1);
+    b.design_changed = std::clamp(b.design_changed, 0, 1);
+    b.g_wash_enabled = std::clamp(b.g_wash_enabled, 0, 1);
     // The designer's key gate opens at -1 and stays open across runs: keep that value.
-    b.designer_key_gate = clamp_int(b.designer_key_gate, -1, 1);
-    b.big_units = clamp_int(b.big_units, 0, 1);
-    b.joystick_tab = clamp_int(b.joystick_tab, 0, 2);
-    b.data_output_page = clamp_int(b.data_output_page, 0, 3);
+    b.designer_key_gate = std::clamp(b.designer_key_gate, -1, 1);
+    b.big_units = std::clamp(b.big_units, 0, 1);
+    b.joystick_tab = std::clamp(b.joystick_tab, 0, 2);
+    b.data_output_page = std::clamp(b.data_output_page, 0, 3);
     // A huge asteroid ratio would ask the region for more objects than the world holds, and a
     // scatter that is not a number would put every other ship nowhere.
     for (int i = 0; i < 3; ++i)
@@ -88,6 +88,6 @@ void io_saved_state(int store, int mode) {
     }
     for (int i = 0; i < capacity::ships; ++i) {
         io_int(store, &ships[i].is_enemy, mode);
-        if (mode == io_read) ships[i].is_enemy = clamp_int(ships[i].is_enemy, 0, 1);
+        if (mode == io_read) ships[i].is_enemy = std::clamp(ships[i].is_enemy, 0, 1);
     }
 }

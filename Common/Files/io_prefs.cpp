@@ -148,7 +148,6 @@ void io_str(int store, char* field, int mode, int length) {
 
 namespace {
 
-int clamp_int(int value, int lo, int hi) { return value < lo ? lo : (value > hi ? hi : value); }
 
 void io_word_int(int store, pref_word& w, int mode) { io_int(store, &w.i, mode); }
 void io_word_flt(int store, pref_word& w, int mode) { io_flt(store, &w.f, mode); }
@@ -267,11 +266,11 @@ void reserved_11_to_31(int a, int mode) {
 void joystick_entries(int a, int mode) {
     for (int& f : axis_function) {
         io_int(a, &f, mode);
-        if (mode == io_read) f = clamp_int(f, 0, axis_function_max);
+        if (mode == io_read) f = std::clamp(f, 0, axis_function_max);
     }
     for (int& f : button_function) {
         io_int(a, &f, mode);
-        if (mode == io_read) f = clamp_int(f, 0, button_function_max);
+        if (mode == io_read) f = std::clamp(f, 0, button_function_max);
     }
     io_ints(a, axis_reverse.data(), capacity::joystick_axes, mode);
     io_flts(a, axis_min.data(), capacity::joystick_axes, mode);

@@ -32,10 +32,6 @@ bool names_same_file(int fd, const std::string& path) {
     return by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino;
 }
 
-bool ends_with(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 std::string temp_path_for(const std::string& target) { return target + ".tmp"; }
@@ -68,12 +64,11 @@ temp_file_lock::~temp_file_lock() {
 }
 
 bool is_own_temporary_name(const std::string& name) {
-    if (!ends_with(name, ".tmp")) return false;
+    if (!name.ends_with(".tmp")) return false;
     const std::string_view target(name.data(), name.size() - 4);
-    if (ends_with(target, ".prf") || ends_with(target, ".spa")) return target.size() > 4;
+    if (target.ends_with(".prf") || target.ends_with(".spa")) return target.size() > 4;
     constexpr std::string_view shot = "screenshot_", bmp = ".bmp";
-    if (target.size() <= shot.size() + bmp.size() || target.compare(0, shot.size(), shot) != 0 ||
-        !ends_with(target, bmp))
+    if (target.size() <= shot.size() + bmp.size() || !target.starts_with(shot) || !target.ends_with(bmp))
         return false;
     for (std::size_t i = shot.size(); i < target.size() - bmp.size(); ++i)
         if (target[i] < '0' || target[i] > '9') return false;

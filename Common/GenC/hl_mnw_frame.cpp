@@ -12,6 +12,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_menu.h"
 #include "Common/GenC/hl_mnw_pacing.h"
+#include "Common/GenC/hl_mnw_windows.h"
 #include "Common/Graph/hl_bitmap.h"
 #include "Common/Graph/hl_graph_colour.h"
 #include "Common/Graph/hl_graph_state.h"
@@ -57,7 +58,6 @@ void profile_mark(const char* label, int total = 0) {
     if (profile_frames) log_step_time(label, total);
 }
 
-bool is_modal_pass_window(int id) { return id >= WINDOW_ALERT && id <= WINDOW_SAVE; }
 
 // Counts one pass for a time step and adapts it every tenth pass; on passes for the other kind of
 // window the mark only follows the clock, so the first adaptation afterwards measures fresh passes.
@@ -179,7 +179,7 @@ void MACIBM_run_frame() {
     // The application frame runs on every pass (input/output, physics); it draws only when the
     // pass does, which is settled here, before it runs. A still screen skips the drawing and the swap.
     frame_draws();
-    if (!is_modal_pass_window(current_window)) {
+    if (!is_modal_window_id(current_window)) {
         APPLICATION_frame();
         first_frame = 0;
     }

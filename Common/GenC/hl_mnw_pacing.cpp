@@ -12,10 +12,9 @@
 
 still_screen_fn application_screen_still = nullptr;
 pacing_wait_fn pacing_wait = wait_on_display;
-frame_pacer pacer;
-
 namespace {
 
+frame_pacer pacer;
 bool pacing_on = false;
 // Passes still to draw after the last change; the first passes draw whatever the screen.
 int redraw_passes = redraw_settle_passes;
@@ -65,13 +64,9 @@ pace_step pace_pass_end(frame_pacer& p, double now, bool swapped) {
     p.has_last_swap = swapped;
     p.last_swap = now;
 
-    if (swapped && p.swap_waits) {
-        // The swap has paced this pass; a still pass after it waits one period from here.
-        p.deadline = now;
-        p.has_deadline = true;
-        return {pace_wait::none, now};
-    }
-    if (!p.has_deadline) {
+    if ((swapped && p.swap_waits) || !p.has_deadline) {
+        // A swap that waits has paced this pass (and the first pass has no deadline yet): a still
+        // pass after it waits one period from here.
         p.deadline = now;
         p.has_deadline = true;
         return {pace_wait::none, now};
@@ -150,4 +145,3 @@ void stop_frame_pacing() {
     pass_state = pass_drawing::undecided;
 }
 
-bool frame_pacing_on() { return pacing_on; }

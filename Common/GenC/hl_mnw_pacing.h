@@ -88,8 +88,6 @@ struct pacing_setup_info {
 };
 void start_frame_pacing(const pacing_setup_info& info);
 void stop_frame_pacing();
-bool frame_pacing_on();
-extern frame_pacer pacer;
 
 // Test seam: how a pass waits (until a time on the clock of clock_seconds; wake_on_input: return
 // as soon as the X connection has input). Production sleeps with clock_nanosleep or polls the

@@ -339,8 +339,7 @@ void MACIBM_handle_termination() {
     }
     // Inside a modal loop the main loop cannot be reached, so the run ends here, in the same order.
     // A box of the shut-down's own saves ends by itself, and the shut-down goes on.
-    const bool modal = current_window >= WINDOW_ALERT && current_window <= WINDOW_SAVE;
-    if (modal && !shutdown_running) MACIBM_end_run_on_signal();
+    if (is_modal_window_id(current_window) && !shutdown_running) MACIBM_end_run_on_signal();
 }
 
 int MACIBM_shutting_down() { return shutdown_running ? 1 : 0; }
