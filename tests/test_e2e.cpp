@@ -49,8 +49,7 @@ protected:
     // before the start-up notice waits for the player.
     void start_to_notice() {
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout))
-            << "Error.out:\n" << folder.read("Error.out") << "\noutput:\n" << program.output();
+        ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout)) << program.diagnostics();
     }
 
     // Accepts the start-up notice with Return, as a player would, and waits for the flight: a quit

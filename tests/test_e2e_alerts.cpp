@@ -80,27 +80,12 @@ protected:
     void SetUp() override {
         if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
     }
-    std::string diagnostics() const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
     void start() {
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout)) << diagnostics();
-        ASSERT_TRUE(program.wait_for_window(10).has_value()) << diagnostics();
+        ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout)) << program.diagnostics();
+        ASSERT_TRUE(program.wait_for_window(10).has_value()) << program.diagnostics();
         program.panel_to_screen(box_left, box_top, x0, y0);
         program.panel_to_screen(box_right, box_bottom, x1, y1);
-    }
-    // Polls until a box stands in the middle of the screen: lit, with light text on its panel.
-    std::optional<e2e::Screenshot> wait_for_box(const std::string& name) {
-        std::optional<e2e::Screenshot> shot;
-        const bool shown = e2e::wait_until(
-            [&] {
-                shot = program.screenshot(folder.path() / name);
-                return shot && shot->brightest(x0 + 10, y0 + 30, x1 - 10, y1 - 40) > 150;
-            },
-            20, 0.3);
-        if (!shown) return std::nullopt;
-        return shot;
     }
     bool preference_files_exist() const {
         return fs::exists(folder.resolution_file()) || fs::exists(folder.resources() / "Preferences" / "Astrelle.prf");
@@ -114,8 +99,8 @@ protected:
 
 TEST_F(Alerts, NoticeClosesOnAClickOnItsButtonOnly) {
     start();
-    const auto notice = wait_for_box("notice.ppm");
-    ASSERT_TRUE(notice.has_value()) << "the notice never showed" << diagnostics();
+    const auto notice = program.wait_for_box(folder.path() / "notice.ppm", 20);
+    ASSERT_TRUE(notice.has_value()) << "the notice never showed" << program.diagnostics();
 
     // It shows the first minute's lines (how to turn with the mouse, how to find and target the
     // warship): the light text on the box's dark panel lies where the same lines put their ink.
@@ -147,7 +132,7 @@ TEST_F(Alerts, NoticeClosesOnAClickOnItsButtonOnly) {
     program.panel_to_screen(box_left, box_top, bx0, by0);
     program.panel_to_screen(box_right, button_y + 20, bx1, by1);
     EXPECT_EQ(changed_pixels(*notice, *still, bx0, by0, bx1, by1), 0) << "a click beside the button closed it";
-    ASSERT_TRUE(program.running()) << diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 
     // On its button the notice gives way to the flight screen.
     program.click_panel(button_x, button_y);
@@ -159,13 +144,13 @@ TEST_F(Alerts, NoticeClosesOnAClickOnItsButtonOnly) {
             return flight && changed_pixels(*notice, *flight, x0, y0, x1, y1) > box_pixels / 4;
         },
         30, 0.3))
-        << "the notice did not close on its button" << diagnostics();
-    ASSERT_TRUE(program.running()) << diagnostics();
+        << "the notice did not close on its button" << program.diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 
     program.signal(SIGTERM);
     const auto status = program.wait_exit(30);
     ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << diagnostics();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.diagnostics();
 }
 
 // A region that asks for one hoop more than the object table holds.
@@ -180,10 +165,10 @@ std::string overfull_region() {
 TEST_F(Alerts, FatalErrorAfterStartUpIsDrawnLoggedAndEndsTheRunWithoutSaving) {
     folder.write("Astrelle Resources/regions/default.reg", overfull_region());
     start();
-    ASSERT_TRUE(wait_for_box("notice.ppm").has_value()) << diagnostics();
+    ASSERT_TRUE(program.wait_for_box(folder.path() / "notice.ppm", 20).has_value()) << program.diagnostics();
     program.key(XK_Return);  // the notice; the region loads after it
 
-    ASSERT_TRUE(program.wait_for_log("Too many objects!", 30)) << diagnostics();
+    ASSERT_TRUE(program.wait_for_log("Too many objects!", 30)) << program.diagnostics();
     // The entry: the source and line, then the four lines of the alert.
     const std::string log = folder.read("Error.out");
     const std::size_t entry = log.find("file: init, line: ");
@@ -213,17 +198,17 @@ TEST_F(Alerts, FatalErrorAfterStartUpIsDrawnLoggedAndEndsTheRunWithoutSaving) {
             return box && box->brightest(lx0, l1y0, lx1, l1y1) > 150 && box->brightest(lx0, l3y0, lx1, l3y1) < 100;
         },
         20, 0.3))
-        << "the fatal alert was not drawn" << diagnostics();
+        << "the fatal alert was not drawn" << program.diagnostics();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(program.running()) << "the run ended before the alert was accepted" << diagnostics();
+    ASSERT_TRUE(program.running()) << "the run ended before the alert was accepted" << program.diagnostics();
     EXPECT_FALSE(preference_files_exist());
 
     // Accepting it ends the run by abort, without writing either preference file.
     program.key(XK_Return);
     const auto status = program.wait_exit(30);
-    ASSERT_TRUE(status.has_value()) << "still running after the fatal alert was accepted" << diagnostics();
+    ASSERT_TRUE(status.has_value()) << "still running after the fatal alert was accepted" << program.diagnostics();
     ASSERT_TRUE(WIFSIGNALED(*status)) << "exited with " << (WIFEXITED(*status) ? WEXITSTATUS(*status) : -1)
-                                      << diagnostics();
+                                      << program.diagnostics();
     EXPECT_EQ(WTERMSIG(*status), SIGABRT);
     EXPECT_FALSE(preference_files_exist()) << "a fatal error saved the preferences";
     // The box was drawn, so nothing went to standard output.

@@ -61,28 +61,19 @@ protected:
         if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
     }
     fs::path main_file() const { return folder.resources() / "Preferences" / "Astrelle.prf"; }
-    std::string diagnostics(const Program& p) const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + p.output();
-    }
     // Starts, accepts the boxes of the start with Return, flies through a few views, quits.
     void run_once(int boxes) {
         Program program{server, folder, ASTRELLE_BINARY};
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout)) << diagnostics(program);
+        ASSERT_TRUE(program.wait_for_log("max texture size :", start_timeout)) << program.diagnostics();
         // Each box of the start (the language chooser, the notice) is accepted once it shows, and
         // the next step waits until it has gone: a slow start must not swallow the keys.
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         program.panel_to_screen(box_left, box_top, x0, y0);
         program.panel_to_screen(box_right, box_bottom, x1, y1);
         for (int b = 0; b < boxes; ++b) {
-            std::optional<e2e::Screenshot> shown;
-            ASSERT_TRUE(e2e::wait_until(
-                [&] {
-                    shown = program.screenshot(folder.path() / "box.ppm");
-                    return shown && shown->brightest(x0 + 10, y0 + 30, x1 - 10, y1 - 40) > 150;
-                },
-                start_timeout, 0.3))
-                << "box " << b << " never showed" << diagnostics(program);
+            const std::optional<e2e::Screenshot> shown = program.wait_for_box(folder.path() / "box.ppm", start_timeout);
+            ASSERT_TRUE(shown.has_value()) << "box " << b << " never showed" << program.diagnostics();
             program.key(XK_Return);
             ASSERT_TRUE(e2e::wait_until(
                 [&] {
@@ -90,21 +81,21 @@ protected:
                     return now && e2e::changed_pixels(*shown, *now, x0, y0, x1, y1) > (x1 - x0) * (y1 - y0) / 50;
                 },
                 start_timeout, 0.3))
-                << "box " << b << " stayed" << diagnostics(program);
+                << "box " << b << " stayed" << program.diagnostics();
         }
         for (KeySym k : {XK_0, XK_Tab, XK_a, XK_c, XK_backslash, XK_w, XK_space}) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             program.key(k);
-            ASSERT_TRUE(program.running()) << diagnostics(program);
+            ASSERT_TRUE(program.running()) << program.diagnostics();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         program.signal(SIGTERM);
         // A start stalled in the region load would not reach the signal in time.
         const auto status = program.wait_exit(30);
-        ASSERT_TRUE(status.has_value()) << "still running 30 s after the signal" << diagnostics(program);
+        ASSERT_TRUE(status.has_value()) << "still running 30 s after the signal" << program.diagnostics();
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0)
-                                        << diagnostics(program);
-        EXPECT_EQ(WEXITSTATUS(*status), 0) << diagnostics(program);
+                                        << program.diagnostics();
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << program.diagnostics();
         EXPECT_EQ(program.output().find("runtime error"), std::string::npos) << program.output();
         EXPECT_EQ(program.output().find("Sanitizer"), std::string::npos) << program.output();
     }

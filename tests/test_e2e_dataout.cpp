@@ -91,24 +91,21 @@ protected:
     void SetUp() override {
         if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
     }
-    std::string diagnostics(const Program& p) const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + p.output();
-    }
     void start_past_the_notice(Program& p) {
         ASSERT_TRUE(p.start());
-        ASSERT_TRUE(p.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics(p);
+        ASSERT_TRUE(p.wait_for_log("max texture size :", e2e::start_timeout)) << p.diagnostics();
         ASSERT_TRUE(p.wait_for_window(10).has_value());
         pause_ms(500);
         p.key(XK_Return);  // the start-up notice
-        ASSERT_TRUE(p.wait_for_log("lowest free text index=", 30)) << diagnostics(p);
+        ASSERT_TRUE(p.wait_for_log("lowest free text index=", 30)) << p.diagnostics();
         pause_ms(500);
     }
     void quit(Program& p) {
         p.signal(SIGTERM);
         const auto status = p.wait_exit(30);
         ASSERT_TRUE(status.has_value()) << "still running after the signal";
-        ASSERT_TRUE(WIFEXITED(*status)) << diagnostics(p);
-        EXPECT_EQ(WEXITSTATUS(*status), 0) << diagnostics(p);
+        ASSERT_TRUE(WIFEXITED(*status)) << p.diagnostics();
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << p.diagnostics();
     }
     // A first run that only starts and quits, for the preference files it writes.
     std::string first_run_preferences() {
@@ -165,7 +162,7 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
     if (!page_shown()) {
         ASSERT_TRUE(e2e::choose_menu(program, menus, 600));
     }
-    ASSERT_TRUE(page_shown()) << "the data-output window did not open" << diagnostics(program);
+    ASSERT_TRUE(page_shown()) << "the data-output window did not open" << program.diagnostics();
     // Return closes the window; the flight goes on.
     program.key(XK_Return);
     pause_ms(500);
@@ -190,7 +187,7 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
         if (aileron_set(p) || after_yoke > 0) ++after_yoke;
         packets.push_back(std::move(p));
     }
-    ASSERT_GE(packets.size(), 5u) << "about 20 a second were due" << diagnostics(program);
+    ASSERT_GE(packets.size(), 5u) << "about 20 a second were due" << program.diagnostics();
     EXPECT_EQ(after_yoke, 10) << "the aileron never read the yoke's 0.5";
     pause_ms(300);
 
@@ -200,7 +197,7 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
     const std::vector<std::string> lines = lines_of(data_out);
     // The file keeps growing while the flight goes on (about ten lines a second on a quick machine).
     const bool grows = e2e::wait_until([&] { return lines_of(folder.read("Data.out")).size() >= lines.size() + 5; }, 10);
-    ASSERT_TRUE(program.running()) << diagnostics(program);
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 
     for (const auto& p : packets) {
         ASSERT_EQ(p.size(), 5u + 36u);
@@ -297,7 +294,7 @@ TEST_F(DataOutSession, WindowPagesShowPeersGraphAndRowsAndKeepTheChoice) {
     program.panel_to_screen(320, 430, cx1, cy1);
     EXPECT_TRUE(screen_shows("dataout_peers_page.ppm", [&](const e2e::Screenshot& s) {
         return lit_pixels(s, cx0, cy0, cx1, cy1) > 300;
-    })) << "no peer rows" << diagnostics(program);
+    })) << "no peer rows" << program.diagnostics();
 
     // The graph tab: the frame-rate curve and its legend.
     program.click_panel(150, 730);

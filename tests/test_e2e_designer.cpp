@@ -58,7 +58,7 @@ protected:
     }
     // Starts the program in the run folder and takes it past the start-up notice.
     void start(Program& program) {
-        ASSERT_TRUE(program.start_past_notice()) << diagnostics(program);
+        ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
         pause_ms(1000);
     }
     void choose(Program& program, const MenuLayout& menus, int command) {
@@ -85,9 +85,6 @@ protected:
         pause_ms(200);
     }
     void designer_tab(Program& program, int tab) const { designer_click(program, 88.0f * tab + 62, 750 - 38); }
-    std::string diagnostics(Program& program) const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
     fs::path ships() const { return folder.resources() / "spaceships"; }
 
     XServer server;
@@ -133,13 +130,13 @@ TEST_F(DesignerSession, DesignsSavesReopensAndFliesAShip) {
         for (KeySym k : {XK_m, XK_y, XK_b, XK_u, XK_i, XK_l, XK_d}) key(program, k);
         key(program, XK_Return);
         ASSERT_TRUE(e2e::wait_until([&] { return fs::exists(ships() / "mybuild.spa"); }, 20))
-            << diagnostics(program);
+            << program.diagnostics();
         pause_ms(500);
 
         choose(program, menus, 316);  // quit: the design is saved, so nothing is asked
         const auto status = program.wait_exit(60);
-        ASSERT_TRUE(status.has_value()) << diagnostics(program);
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << diagnostics(program);
+        ASSERT_TRUE(status.has_value()) << program.diagnostics();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.diagnostics();
     }
 
     ShipDesign saved{};
@@ -189,7 +186,7 @@ TEST_F(DesignerSession, DesignsSavesReopensAndFliesAShip) {
         EXPECT_GT(e2e::changed_pixels(*before, *dialog, dx0, dy0, dx1, dy1), dialog_area / 2) << "no open dialog";
         program.click_panel(dialog_x + 120, dialog_y + 180 + 10.0f * (middle - entry));
         pause_ms(1500);
-        ASSERT_TRUE(program.running()) << diagnostics(program);
+        ASSERT_TRUE(program.running()) << program.diagnostics();
         const auto after = program.screenshot(folder.path() / "after_open.ppm");
         ASSERT_TRUE(after.has_value());
         EXPECT_LT(e2e::changed_pixels(*before, *after, dx0, dy0, dx1, dy1), dialog_area / 3)

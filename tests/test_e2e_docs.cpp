@@ -65,10 +65,6 @@ protected:
         return shot->brightest(0, 0, shot->width, shot->height) > 60;
     }
 
-    std::string diagnostics(Program& program) const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
-
     XServer server{1024, 768};
     RunFolder folder{ASTRELLE_RES_ROOT};
     fs::path out;
@@ -81,10 +77,10 @@ TEST_F(DocsPictures, ThePlayersViews) {
     // instead of far off, the fourth (which a first run's draws put ahead of the player) the enemy.
     {
         Program first{server, folder, ASTRELLE_BINARY};
-        ASSERT_TRUE(first.start_past_notice()) << diagnostics(first);
+        ASSERT_TRUE(first.start_past_notice()) << first.diagnostics();
         pause_ms(1500);
         ASSERT_TRUE(e2e::choose_menu(first, menus, 316));
-        ASSERT_TRUE(first.wait_exit(30).has_value()) << "still running after Quit" << diagnostics(first);
+        ASSERT_TRUE(first.wait_exit(30).has_value()) << "still running after Quit" << first.diagnostics();
     }
     const fs::path prefs = folder.resources() / "Preferences" / "Astrelle.prf";
     std::string file;
@@ -102,7 +98,7 @@ TEST_F(DocsPictures, ThePlayersViews) {
     std::ofstream(prefs, std::ios::binary | std::ios::trunc) << file;
 
     Program program{server, folder, ASTRELLE_BINARY};
-    ASSERT_TRUE(program.start_past_notice()) << diagnostics(program);
+    ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
     // Paused at once: the warship still stands ahead, turned away, before it comes round.
     pause_ms(200);
     program.key(XK_p);
@@ -120,7 +116,7 @@ TEST_F(DocsPictures, ThePlayersViews) {
     // The hornet from outside at the start of the course, the warship ahead.
     program.key(XK_a);
     pause_ms(1500);
-    EXPECT_TRUE(shoot(program, "chase")) << diagnostics(program);
+    EXPECT_TRUE(shoot(program, "chase")) << program.diagnostics();
 
     // A few seconds on, from farther out: the warship has come round and fires.
     program.key(XK_bar);
@@ -133,7 +129,7 @@ TEST_F(DocsPictures, ThePlayersViews) {
     pause_ms(3000);
     program.key(XK_p);
     pause_ms(1000);
-    EXPECT_TRUE(shoot(program, "orbit")) << diagnostics(program);
+    EXPECT_TRUE(shoot(program, "orbit")) << program.diagnostics();
 
     program.key(XK_w);
     program.key(XK_p);
@@ -145,12 +141,12 @@ TEST_F(DocsPictures, ThePlayersViews) {
     pause_ms(6000);
     program.key(XK_w);
     pause_ms(800);
-    EXPECT_TRUE(shoot(program, "cockpit")) << diagnostics(program);
+    EXPECT_TRUE(shoot(program, "cockpit")) << program.diagnostics();
 
     // The settings: the rendering window, closed again with Return.
     ASSERT_TRUE(e2e::choose_menu(program, menus, 605));
     pause_ms(1500);
-    EXPECT_TRUE(shoot(program, "settings")) << diagnostics(program);
+    EXPECT_TRUE(shoot(program, "settings")) << program.diagnostics();
     program.key(XK_Return);
     pause_ms(800);
 
@@ -159,14 +155,14 @@ TEST_F(DocsPictures, ThePlayersViews) {
     pause_ms(1000);
     program.click_panel(graph_tab_x, graph_tab_y);
     pause_ms(1500);
-    EXPECT_TRUE(shoot(program, "graph")) << diagnostics(program);
+    EXPECT_TRUE(shoot(program, "graph")) << program.diagnostics();
     program.key(XK_Return);
     pause_ms(800);
 
     // The open dialog, left with its Cancel button.
     ASSERT_TRUE(e2e::choose_menu(program, menus, 300));
     pause_ms(1500);
-    EXPECT_TRUE(shoot(program, "open_dialog")) << diagnostics(program);
+    EXPECT_TRUE(shoot(program, "open_dialog")) << program.diagnostics();
     program.click_panel(dialog_x + 45, dialog_y + 28);
     pause_ms(800);
 
@@ -181,7 +177,7 @@ TEST_F(DocsPictures, ThePlayersViews) {
         pause_ms(60);
     }
     pause_ms(1500);
-    EXPECT_TRUE(shoot(program, "designer")) << diagnostics(program);
+    EXPECT_TRUE(shoot(program, "designer")) << program.diagnostics();
 }
 
 }  // namespace

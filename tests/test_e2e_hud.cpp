@@ -107,9 +107,6 @@ protected:
         program.key(symbol);
         pause_ms(150);
     }
-    std::string diagnostics() const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
     std::optional<Screenshot> shot(const char* name) { return program.screenshot(folder.path() / name); }
 
     XServer server;
@@ -122,13 +119,13 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
     const int W = c.width, H = c.height;
     if (W != 1024 || H != 768) e2e::write_text_file(folder.resolution_file(), e2e::resolution_file_text(W, H));
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << program.diagnostics();
     const auto window = program.wait_for_window(10);
     ASSERT_TRUE(window.has_value());
     ASSERT_EQ(window->width, W);
     ASSERT_EQ(window->height, H);
     program.key(XK_Return);  // the start-up notice
-    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << program.diagnostics();
     pause_ms(1000);
 
     // A first start shows the key help and the targeting block on the first hoop, dead ahead:
@@ -186,7 +183,7 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
         return found;
     };
     const Blob before = marker_when("ahead.ppm", [](const Blob&) { return true; });
-    ASSERT_GT(before.count, 15) << "no target marker" << diagnostics();
+    ASSERT_GT(before.count, 15) << "no target marker" << program.diagnostics();
     EXPECT_LE(before.x1 - before.x0, 12) << "one marker square";
     EXPECT_NEAR(before.cx(), cx, 4);
     EXPECT_NEAR(before.cy(), cy, 4);
@@ -254,8 +251,8 @@ TEST_P(HudSession, TheDisplayIsShownAndTheTargetMarkerFollowsTheTargetKeys) {
     program.signal(SIGTERM);
     const auto status = program.wait_exit(30);
     ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status)) << diagnostics();
-    EXPECT_EQ(program.output().find("Corvane Error"), std::string::npos) << diagnostics();
+    EXPECT_TRUE(WIFEXITED(*status)) << program.diagnostics();
+    EXPECT_EQ(program.output().find("Corvane Error"), std::string::npos) << program.diagnostics();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, HudSession,

@@ -220,11 +220,10 @@ TEST_F(Layouts, TheProgramFliesOnAFrenchKeyboard) {
     load_layout("fr");
     e2e::RunFolder folder(ASTRELLE_RES_ROOT);
     e2e::Program program(server, folder, ASTRELLE_BINARY);
-    auto diagnostics = [&] { return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output(); };
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << program.diagnostics();
     const auto window = program.wait_for_window(10);
-    ASSERT_TRUE(window.has_value()) << diagnostics();
+    ASSERT_TRUE(window.has_value()) << program.diagnostics();
     auto tap = [&](KeySym symbol, bool with_shift) {
         const KeyCode shift_key = XKeysymToKeycode(display, XK_Shift_L), key = XKeysymToKeycode(display, symbol);
         if (with_shift) XTestFakeKeyEvent(display, shift_key, True, 0);
@@ -234,7 +233,7 @@ TEST_F(Layouts, TheProgramFliesOnAFrenchKeyboard) {
         XFlush(display);
     };
     tap(XK_Return, false);  // the start-up notice
-    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << program.diagnostics();
     const int W = window->width, H = window->height;
     tap(XK_parenleft, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -246,7 +245,7 @@ TEST_F(Layouts, TheProgramFliesOnAFrenchKeyboard) {
     EXPECT_GT(e2e::changed_pixels(*a, *b, 0, 0, W, H), W * H / 200) << "Shift+5 paused the flight";
     tap(XK_p, false);
     EXPECT_TRUE(program.wait_for_still_picture(folder.path() / "paused.ppm", 0, 0, W, H).has_value())
-        << "'p' did not pause" << diagnostics();
+        << "'p' did not pause" << program.diagnostics();
     program.signal(SIGTERM);
     EXPECT_TRUE(program.wait_exit(30).has_value());
 }

@@ -169,7 +169,7 @@ protected:
                 return now && outcome(*now);
             },
             30, 0.1))
-            << what << diagnostics();
+            << what << program.diagnostics();
     }
     void see_dialog(bool shown) {
         see([&](const e2e::Screenshot& s) { return dialog_shown(s) == shown; },
@@ -194,12 +194,9 @@ protected:
             "nothing changed after a click at " + std::to_string(x) + ", " + std::to_string(y));
     }
     std::optional<e2e::Screenshot> shot(const char* name) { return program.screenshot(folder.path() / name); }
-    std::string diagnostics() const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
     void start() {
         menus = std::make_unique<MenuLayout>(folder.resources());
-        ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+        ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
         pause_ms(1000);
         key(XK_Tab);  // the key help off, so that it hides nothing
     }
@@ -207,8 +204,8 @@ protected:
     void quit_and_read_settings() {
         choose(316);
         const auto status = program.wait_exit(30);
-        ASSERT_TRUE(status.has_value()) << "still running after Quit" << diagnostics();
-        ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << diagnostics();
+        ASSERT_TRUE(status.has_value()) << "still running after Quit" << program.diagnostics();
+        ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.diagnostics();
         const fs::path prefs = folder.resources() / "Preferences" / "Astrelle.prf";
         ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, prefs.string()), 1);
     }
@@ -266,7 +263,7 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
             if (b.x0 <= 512 && b.x1 >= 512 - 40 && b.y0 <= 384 + 40 && b.y1 >= 384 - 40)
                 width = std::max(width, b.x1 - b.x0);
     }
-    ASSERT_TRUE(width > 0 && width < 28) << "the orbit camera did not move out" << diagnostics();
+    ASSERT_TRUE(width > 0 && width < 28) << "the orbit camera did not move out" << program.diagnostics();
     // Ships scattered at random may stand one behind another: the camera then circles on round
     // the player's ship, and they part.
     std::vector<Blob> ships;
@@ -299,7 +296,7 @@ TEST_F(OtherShipsSession, FourShipsFlyWithOneEnemy) {
         },
         30, 0.2);
     EXPECT_EQ(still_lit, 3) << "one ship, the enemy, should have left its place";
-    ASSERT_TRUE(program.running()) << diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 
     ASSERT_NO_FATAL_FAILURE(quit_and_read_settings());
     EXPECT_EQ(ship_count, 4);
@@ -316,7 +313,7 @@ TEST_F(OtherShipsSession, OpensShipsThroughTheOpenDialogAndSavesUnderATypedName)
     see_dialog(true);
     click(dialog_x + 45, dialog_y + 28);
     see_dialog(false);
-    ASSERT_TRUE(program.running()) << diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 
     // Open agamemnon.spa as the player's ship: up the folder tree with the folder pop-up, down again
     // through the list, then a click on its row.
@@ -330,7 +327,7 @@ TEST_F(OtherShipsSession, OpensShipsThroughTheOpenDialogAndSavesUnderATypedName)
     click_changing(dialog_x + 100, row_y(6, 4), dialog_folder_shown);  // "spaceships"
     click(dialog_x + 100, row_y(1, 2));  // "agamemnon.spa"
     see_dialog(false);
-    ASSERT_TRUE(program.running()) << diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 
     // Save it under a typed name: the name bar starts with the ship's name.
     choose(303);
@@ -341,7 +338,7 @@ TEST_F(OtherShipsSession, OpensShipsThroughTheOpenDialogAndSavesUnderATypedName)
     key(XK_Return, 100);
     see_dialog(false);
     const fs::path saved = folder.resources() / "spaceships" / "myship.spa";
-    ASSERT_TRUE(e2e::wait_until([&] { return fs::exists(saved); }, 10)) << diagnostics();
+    ASSERT_TRUE(e2e::wait_until([&] { return fs::exists(saved); }, 10)) << program.diagnostics();
     EXPECT_EQ(fs::file_size(saved), 143141u);
     // The saved file holds the opened design: the same parts as agamemnon's file.
     const std::string mine = e2e::read_text_file(saved);
@@ -360,7 +357,7 @@ TEST_F(OtherShipsSession, OpensShipsThroughTheOpenDialogAndSavesUnderATypedName)
     shot("dialog_open.ppm");
     click(dialog_x + 100, row_y(4, 2));  // "myship.spa"
     see_dialog(false);
-    ASSERT_TRUE(program.running()) << diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 
     ASSERT_NO_FATAL_FAILURE(quit_and_read_settings());
     EXPECT_STREQ(ship_file_names[0], "myship.spa");

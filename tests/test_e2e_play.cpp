@@ -64,9 +64,6 @@ protected:
         program.key(symbol);
         pause_ms(150);
     }
-    std::string diagnostics() const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
 
     XServer server;
     RunFolder folder{ASTRELLE_RES_ROOT};
@@ -75,7 +72,7 @@ protected:
 
 TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     const MenuLayout menus(folder.resources());
-    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
     pause_ms(1000);
     key(XK_Tab);  // the key help off, so that it hides nothing below
 
@@ -131,7 +128,7 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
         return changed_pixels(*plain, s, lx0, ly0, lx1, ly1, 2) < lower_area / 30;
     })) << "the cockpit view chosen from the menu did not come back";
     key(XK_p);
-    ASSERT_TRUE(program.running()) << diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 
     // Fly: throttle up, thruster bursts, the targeting display.
     key(XK_9);
@@ -174,9 +171,9 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
 
     // A screenshot through the menu lands in the working folder.
     choose(menus, 1200);
-    ASSERT_TRUE(program.running()) << diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
     EXPECT_TRUE(e2e::wait_until([&] { return folder.exists("screenshot_0.bmp"); }, 10))
-        << "no screenshot" << diagnostics();
+        << "no screenshot" << program.diagnostics();
     // A whole picture of the window: a BMP of its size, written out completely.
     std::string bmp;
     EXPECT_TRUE(e2e::wait_until(
@@ -200,9 +197,9 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     choose(menus, 316);
     const auto status = program.wait_exit(30);
     if (!status) program.screenshot(folder.path() / "after_quit.ppm");
-    ASSERT_TRUE(status.has_value()) << "still running after Quit" << diagnostics();
-    ASSERT_TRUE(WIFEXITED(*status)) << diagnostics();
-    EXPECT_EQ(WEXITSTATUS(*status), 0) << diagnostics();
+    ASSERT_TRUE(status.has_value()) << "still running after Quit" << program.diagnostics();
+    ASSERT_TRUE(WIFEXITED(*status)) << program.diagnostics();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << program.diagnostics();
     EXPECT_TRUE(fs::exists(folder.resolution_file()));
     const fs::path main_prefs = folder.resources() / "Preferences" / "Astrelle.prf";
     ASSERT_TRUE(fs::exists(main_prefs));
@@ -215,7 +212,7 @@ TEST_F(PlaySession, FliesPausesTakesAScreenshotAndQuitsThroughTheMenu) {
     ASSERT_EQ(io_prefs(PREFS_RESOLUTION, io_read, folder.resolution_file().string()), 1);
     EXPECT_EQ(show_targeting, 0) << "'t' did not reach the key hook";
     EXPECT_EQ(key_help_on, 0) << "Tab did not reach the key hook";
-    EXPECT_EQ(program.output().find("Corvane Error"), std::string::npos) << diagnostics();
+    EXPECT_EQ(program.output().find("Corvane Error"), std::string::npos) << program.diagnostics();
 }
 
 }  // namespace

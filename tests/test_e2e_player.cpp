@@ -71,14 +71,11 @@ protected:
         folder.write("Astrelle Resources/Preferences/Astrelle Resolution.prf",
                      e2e::resolution_file_text(GetParam().width, GetParam().height));
     }
-    std::string diagnostics() const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
     void start() {
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+        ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << program.diagnostics();
         const auto window = program.wait_for_window(10);
-        ASSERT_TRUE(window.has_value()) << diagnostics();
+        ASSERT_TRUE(window.has_value()) << program.diagnostics();
         ASSERT_EQ(window->width, GetParam().width);
         ASSERT_EQ(window->height, GetParam().height);
     }
@@ -106,7 +103,7 @@ TEST_P(PlayerSizes, NoticeStandsInTheMiddleAndKeyHelpBesideTheWeaponList) {
             return notice.found();
         },
         20, 0.3))
-        << diagnostics();
+        << program.diagnostics();
     // The box is 400 x 220; its frame reaches a few pixels beyond, its title bar a few more.
     EXPECT_NEAR(notice.x1 - notice.x0 + 1, 400, 20);
     EXPECT_NEAR(notice.y1 - notice.y0 + 1, 220, 20);
@@ -115,13 +112,13 @@ TEST_P(PlayerSizes, NoticeStandsInTheMiddleAndKeyHelpBesideTheWeaponList) {
 
     // The key help (on at the first start): what changes when Tab hides it on a paused flight.
     program.key(XK_Return);
-    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+    ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << program.diagnostics();
     pause_ms(1500);
     program.key(XK_p);
     // Paused once two pictures a moment apart agree (only the space dust may twinkle).
     const auto with_help = program.wait_for_still_picture(folder.path() / "help_on.ppm", 0, 0, W, H);
     ASSERT_TRUE(with_help.has_value())
-        << "the flight did not pause" << diagnostics();
+        << "the flight did not pause" << program.diagnostics();
     program.key(XK_Tab);
     Box help;
     ASSERT_TRUE(e2e::wait_until(
@@ -135,7 +132,7 @@ TEST_P(PlayerSizes, NoticeStandsInTheMiddleAndKeyHelpBesideTheWeaponList) {
             return help.found();
         },
         20, 0.2))
-        << "Tab changed nothing" << diagnostics();
+        << "Tab changed nothing" << program.diagnostics();
     EXPECT_NEAR(help.x1 - help.x0 + 1, 300, 4) << "the key help is cut off";
     EXPECT_NEAR(help.y1 - help.y0 + 1, 190, 4) << "the key help is cut off";
     // Beside the weapon list, clear of the display's middle: its right side 135 pixels in from the
@@ -154,23 +151,20 @@ protected:
     void SetUp() override {
         if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
     }
-    std::string diagnostics() const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
     void start_paused_flight() {
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+        ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << program.diagnostics();
         const auto window = program.wait_for_window(10);
-        ASSERT_TRUE(window.has_value()) << diagnostics();
+        ASSERT_TRUE(window.has_value()) << program.diagnostics();
         program.key(XK_Return);
-        ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << diagnostics();
+        ASSERT_TRUE(program.wait_for_log("lowest free text index=", 30)) << program.diagnostics();
         pause_ms(1000);
         program.key(XK_Tab);
         program.key(XK_p);
         // Paused once two pictures a moment apart agree (only the space dust may twinkle).
         const int W = window->width, H = window->height;
         ASSERT_TRUE(program.wait_for_still_picture(folder.path() / "paused.ppm", 0, 0, W, H).has_value())
-            << "the flight did not pause" << diagnostics();
+            << "the flight did not pause" << program.diagnostics();
     }
 
     XServer server;
@@ -207,12 +201,12 @@ TEST_F(Player, ScreenshotFromTheMenuDoesNotShowTheMenu) {
     ASSERT_TRUE(e2e::choose_menu(program, menus, 1200));
     std::optional<e2e::Screenshot> saved;
     ASSERT_TRUE(e2e::wait_until([&] { return (saved = read_bmp(folder.path() / "screenshot_0.bmp")).has_value(); }, 10))
-        << "no screenshot" << diagnostics();
+        << "no screenshot" << program.diagnostics();
     ASSERT_EQ(saved->width, 1024);
     ASSERT_EQ(saved->height, 768);
     // The paused flight once the menu has closed: the bar and the View menu hung over the upper part.
     const auto after = program.wait_for_still_picture(folder.path() / "after.ppm", 0, 0, 1024, 400);
-    ASSERT_TRUE(after.has_value()) << diagnostics();
+    ASSERT_TRUE(after.has_value()) << program.diagnostics();
     const int area = 1024 * 400;
     EXPECT_LT(changed_pixels(*saved, *after, 0, 0, 1024, 400), area / 100) << "the screenshot shows the menu";
 }

@@ -66,9 +66,6 @@ protected:
     fs::path preferences() const { return folder.resources() / "Preferences"; }
     fs::path main_file() const { return preferences() / "Astrelle.prf"; }
     fs::path resolution_file() const { return folder.resolution_file(); }
-    std::string diagnostics() const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
 
     // A player's files from an earlier run, written by the program's own writers: key help off,
     // other time steps, three ships, a wider scatter, a lower volume and a peer address of its own.
@@ -97,18 +94,6 @@ protected:
         good_main = file_bytes::read(main_file().string());
         good_resolution = file_bytes::read(resolution_file().string());
     }
-    // Polls until a box stands in the middle of the screen: lit, with light text on its panel.
-    bool wait_for_box() {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        program.panel_to_screen(e2e::box_left, e2e::box_top, x0, y0);
-        program.panel_to_screen(e2e::box_right, e2e::box_bottom, x1, y1);
-        return e2e::wait_until(
-            [&] {
-                const auto shot = program.screenshot(folder.path() / "box.ppm");
-                return shot && shot->brightest(x0 + 10, y0 + 30, x1 - 10, y1 - 40) > 150;
-            },
-            start_timeout, 0.3);
-    }
     // Replaces a file by a named pipe, so that the program stops at its read until the test has
     // sent its signal; then feeds the pipe the file's text. False when the program never read it.
     bool signal_while_reading(const fs::path& file, const std::string& text, int sig) {
@@ -135,7 +120,7 @@ protected:
     // "Error.out", and the display's auto-repeat given back.
     void expect_main_file_unsaved_and_said() {
         const auto status = wait_exit();
-        ASSERT_TRUE(status && WIFEXITED(*status)) << exit_text(status) << diagnostics();
+        ASSERT_TRUE(status && WIFEXITED(*status)) << exit_text(status) << program.diagnostics();
         EXPECT_EQ(WEXITSTATUS(*status), 1);
         for (const std::string& told : {program.output(), folder.read("Error.out")}) {
             EXPECT_NE(told.find("I could not save the file!"), std::string::npos) << told;
@@ -180,27 +165,30 @@ TEST_P(SignalAtStage, LeavesThePreferenceFilesWholeAndQuitsCleanly) {
     switch (c.stage) {
     case Stage::before_window:
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(signal_while_reading(resolution_file(), resolution_text, c.sig)) << diagnostics();
+        ASSERT_TRUE(signal_while_reading(resolution_file(), resolution_text, c.sig)) << program.diagnostics();
         break;
     case Stage::notice:
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(wait_for_box()) << "the notice never showed" << diagnostics();
+        ASSERT_TRUE(program.wait_for_box(folder.path() / "box.ppm", start_timeout).has_value())
+            << "the notice never showed" << program.diagnostics();
         program.signal(c.sig);
         break;
     case Stage::region_load:
         ASSERT_TRUE(program.start());
-        ASSERT_TRUE(wait_for_box()) << "the notice never showed" << diagnostics();
+        ASSERT_TRUE(program.wait_for_box(folder.path() / "box.ppm", start_timeout).has_value())
+            << "the notice never showed" << program.diagnostics();
         program.key(XK_Return);
-        ASSERT_TRUE(signal_while_reading(region, region_text, c.sig)) << diagnostics();
+        ASSERT_TRUE(signal_while_reading(region, region_text, c.sig)) << program.diagnostics();
         break;
     case Stage::flight:
-        ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+        ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
         pause_ms(1000);
         program.signal(c.sig);
         break;
     }
     const auto status = wait_exit();
-    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << exit_text(status) << diagnostics();
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << exit_text(status) << program.diagnostics();
     EXPECT_EQ(program.output().find("runtime error"), std::string::npos) << program.output();
     EXPECT_EQ(program.output().find("Sanitizer"), std::string::npos) << program.output();
     EXPECT_EQ(folder.read("Error.out").find("Welcome"), std::string::npos) << "the notice was not for the log";
@@ -252,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
 // path, go to standard output and "Error.out", and the run ends in failure.
 TEST_F(PlayerFiles, AnUnwritablePreferenceFileIsSaidAndTheSignalledRunFails) {
     fs::create_directories(main_file());  // a folder where the file belongs
-    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
     pause_ms(500);
     program.signal(SIGTERM);
     expect_main_file_unsaved_and_said();
@@ -265,11 +253,12 @@ TEST_F(PlayerFiles, AnUnwritablePreferenceFileIsSaidAndTheSignalledRunFails) {
 // finishes (the display gets its auto-repeat back) and the run ends in failure.
 TEST_F(PlayerFiles, ASignalWhileTheQuitsNoticeWaitsFinishesTheShutDown) {
     fs::create_directories(main_file());
-    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
     pause_ms(500);
     const e2e::MenuLayout menus(folder.resources());
     ASSERT_TRUE(e2e::choose_menu(program, menus, 316));
-    ASSERT_TRUE(wait_for_box()) << "no notice at the quit" << diagnostics();
+    ASSERT_TRUE(program.wait_for_box(folder.path() / "box.ppm", start_timeout).has_value())
+        << "no notice at the quit" << program.diagnostics();
     program.screenshot(folder.path() / "could_not_save.ppm");
     ASSERT_TRUE(program.running());
     program.signal(SIGTERM);
@@ -287,7 +276,7 @@ TEST_F(PlayerFiles, ADeletedPreferencesFolderIsMadeAgainAndStaleTemporariesGo) {
     const temp_file_lock other_run((ships / "other.spa.tmp").string());
     ASSERT_TRUE(other_run.held());
 
-    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
     EXPECT_FALSE(folder.exists("screenshot_7.bmp.tmp"));
     EXPECT_FALSE(fs::exists(ships / "mybird.spa.tmp"));
     EXPECT_TRUE(folder.exists("notes.tmp"));
@@ -299,12 +288,13 @@ TEST_F(PlayerFiles, ADeletedPreferencesFolderIsMadeAgainAndStaleTemporariesGo) {
     const e2e::MenuLayout menus(folder.resources());
     ASSERT_TRUE(e2e::choose_menu(program, menus, 316));
     const auto status = wait_exit();
-    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << exit_text(status) << diagnostics();
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << exit_text(status) << program.diagnostics();
     ASSERT_TRUE(fs::is_directory(preferences()));
     EXPECT_EQ(fs::file_size(main_file()), static_cast<std::uintmax_t>(main_prefs_file_bytes));
     const std::string resolution = folder.read("Astrelle Resources/Preferences/Astrelle Resolution.prf");
     EXPECT_EQ(resolution.substr(14, 36), "  1024   768    32     1     0     0") << resolution;
-    EXPECT_EQ(folder.read("Error.out").find("Could not save"), std::string::npos) << diagnostics();
+    EXPECT_EQ(folder.read("Error.out").find("Could not save"), std::string::npos) << program.diagnostics();
 }
 
 // A click anywhere in the designer marks the design changed, and the mark is kept in the main
@@ -314,7 +304,7 @@ TEST_F(PlayerFiles, LookingThroughTheDesignerDoesNotMakeTheQuitAsk) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "the run that opens the designer" : "a later run");
         Program player{server, folder, ASTRELLE_BINARY};
-        ASSERT_TRUE(player.start_past_notice()) << diagnostics();
+        ASSERT_TRUE(player.start_past_notice()) << player.diagnostics();
         pause_ms(1000);
         if (run == 0) {
             ASSERT_TRUE(e2e::choose_menu(player, menus, 301));
@@ -347,7 +337,7 @@ TEST_F(PlayerFiles, AStartWithoutItsResourcesNamesTheFolderItNeeds) {
     fs::remove_all(folder.resources());
     ASSERT_TRUE(program.start());
     const auto status = wait_exit();
-    ASSERT_TRUE(status.has_value()) << diagnostics();
+    ASSERT_TRUE(status.has_value()) << program.diagnostics();
     const std::string told = program.output();
     EXPECT_NE(told.find("I cannot open the graphics interface file!"), std::string::npos) << told;
     EXPECT_NE(told.find("\"Astrelle Resources\" folder"), std::string::npos) << told;

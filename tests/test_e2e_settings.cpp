@@ -47,9 +47,6 @@ protected:
     void SetUp() override {
         if (!server.ok()) GTEST_SKIP() << "Xvfb could not be started";
     }
-    std::string diagnostics() const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
-    }
     // A picture of the screen, also kept under ASTRELLE_SCREENS when that names a folder. A busy
     // machine may fail a capture now and then: it is tried again.
     std::optional<e2e::Screenshot> picture(const std::string& name) {
@@ -136,16 +133,18 @@ protected:
 
 TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
     const e2e::MenuLayout menus(folder.resources());
-    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
     pause_ms(800);
     // No joystick on these machines: the scan says so and the run goes on.
-    EXPECT_NE(program.output().find("hl_joy: No joystick on /dev/input/js0"), std::string::npos) << diagnostics();
+    EXPECT_NE(program.output().find("hl_joy: No joystick on /dev/input/js0"), std::string::npos)
+        << program.diagnostics();
 
     program.move_to_panel(900, 20);
     pause_ms(300);
 
     // The joystick window: its set-up tab replaces the flight picture.
-    ASSERT_TRUE(open_from_menu(menus, 604, "settings_joystick")) << "the joystick window did not show" << diagnostics();
+    ASSERT_TRUE(open_from_menu(menus, 604, "settings_joystick"))
+        << "the joystick window did not show" << program.diagnostics();
     // Reverse the first axis, then look at the null zones and leave the equipment tab chosen.
     EXPECT_TRUE(click_until_changed("settings_joystick_reversed", 275, 768 - 110 + 4, 265, 648, 285, 668))
         << "the check box did not turn on";
@@ -153,12 +152,12 @@ TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
     EXPECT_TRUE(click_until_changed("settings_joystick_equipment", 88 * 2 + 62, 768 - 38, 10, 100, 400, 745, 200));
     ASSERT_TRUE(act_until_changed(
         "settings_back_to_flight", [&] { program.key(XK_Return); }, 0, 0, 1024, 700, 1024 * 700 / 4))
-        << "Return did not close the joystick window" << diagnostics();
+        << "Return did not close the joystick window" << program.diagnostics();
 
     // The rendering window: three clicks raise the field of view by 0.3 degrees, and the colour
     // depth is chosen from its list.
     ASSERT_TRUE(open_from_menu(menus, 605, "settings_rendering")) << "the rendering window did not show"
-                                                                   << diagnostics();
+                                                                   << program.diagnostics();
     for (int n = 0; n < 3; ++n)
         ASSERT_TRUE(click_until_changed("settings_rendering_view_" + std::to_string(n), 110 + 35, 280 + 6, 110, 274,
                                         150, 290, 3))
@@ -170,13 +169,13 @@ TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
     EXPECT_TRUE(act_until_changed("settings_rendering_changed", click_here(320, 645 + 18), 280, 640, 370, 680, 20));
     ASSERT_TRUE(act_until_changed(
         "settings_back_again", [&] { program.key(XK_Return); }, 0, 0, 1024, 700, 1024 * 700 / 4))
-        << "Return did not close the rendering window" << diagnostics();
-    ASSERT_TRUE(program.running()) << diagnostics();
+        << "Return did not close the rendering window" << program.diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 
     program.signal(SIGTERM);
     const auto status = program.wait_exit(30);
     ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << diagnostics();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.diagnostics();
 
     const auto main_file = file_bytes::read((folder.resources() / "Preferences" / "Astrelle.prf").string());
     ASSERT_GE(main_file.size(), 16721u);
@@ -197,7 +196,7 @@ TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
 }
 
 TEST_F(SettingsSession, ACentreClickSwitchesTheMouseYoke) {
-    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
     pause_ms(800);
     program.key(XK_Tab);  // the key help off: it would cover the middle of the screen
     pause_ms(300);
@@ -206,13 +205,13 @@ TEST_F(SettingsSession, ACentreClickSwitchesTheMouseYoke) {
     // The yoke's box (200 units around the centre) shows while the yoke is on.
     const float box_left = 412, box_bottom = 284;
     ASSERT_TRUE(click_until_changed("yoke_on", 512, 384, box_left - 2, box_bottom - 2, box_left + 200, box_bottom + 2, 40))
-        << "no yoke box after a click in the middle" << diagnostics();
+        << "no yoke box after a click in the middle" << program.diagnostics();
     ASSERT_TRUE(click_until_changed("yoke_off", 512, 384, box_left - 2, box_bottom - 2, box_left + 200, box_bottom + 2, 40))
-        << "the yoke box stayed after a second click" << diagnostics();
+        << "the yoke box stayed after a second click" << program.diagnostics();
     ASSERT_TRUE(click_until_changed("yoke_on_again", 512, 384, box_left - 2, box_bottom - 2, box_left + 200,
                                     box_bottom + 2, 40));
 
-    ASSERT_TRUE(program.running()) << diagnostics();
+    ASSERT_TRUE(program.running()) << program.diagnostics();
 }
 
 }  // namespace

@@ -164,10 +164,9 @@ TEST(EndToEndSound, TheHumTheThrustersAndTheClicksReachTheDevice) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     program.set_environment("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
     const e2e::MenuLayout menus(folder.resources());
-    auto diagnostics = [&] { return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output(); };
 
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
+    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << program.diagnostics();
     ASSERT_TRUE(program.wait_for_window(10).has_value());
     pause_ms(500);
     program.key(XK_Return);  // the start-up notice
@@ -177,28 +176,28 @@ TEST(EndToEndSound, TheHumTheThrustersAndTheClicksReachTheDevice) {
     auto written_past = [&](std::size_t mark, std::size_t frames) {
         return e2e::wait_until([&] { return frames_in(raw) >= mark + frames; }, 60);
     };
-    ASSERT_TRUE(written_past(0, 4 * window)) << diagnostics();
+    ASSERT_TRUE(written_past(0, 4 * window)) << program.diagnostics();
     const std::size_t click_mark = frames_in(raw);
     program.click_panel(512, 384);
-    ASSERT_TRUE(written_past(click_mark, 4 * window)) << diagnostics();
+    ASSERT_TRUE(written_past(click_mark, 4 * window)) << program.diagnostics();
     const std::size_t throttle_mark = frames_in(raw);
     program.key(XK_0);  // full throttle
-    ASSERT_TRUE(written_past(throttle_mark, 6 * window)) << diagnostics();
+    ASSERT_TRUE(written_past(throttle_mark, 6 * window)) << program.diagnostics();
     const std::size_t window_mark = frames_in(raw);
     ASSERT_TRUE(e2e::choose_menu(program, menus, 606));  // the sound window
     const std::size_t chosen_mark = frames_in(raw);
-    ASSERT_TRUE(written_past(chosen_mark, 4 * window)) << diagnostics();
+    ASSERT_TRUE(written_past(chosen_mark, 4 * window)) << program.diagnostics();
     const auto shot = program.screenshot(folder.path() / "sound_window.ppm");
     const std::size_t end_mark = frames_in(raw);
     program.signal(SIGTERM);
-    ASSERT_TRUE(program.wait_exit(30).has_value()) << diagnostics();
+    ASSERT_TRUE(program.wait_exit(30).has_value()) << program.diagnostics();
     ASSERT_TRUE(shot.has_value());
 
     // The capture: 16-bit stereo frames, both sides alike since every sound is mono.
     std::ifstream in(raw, std::ios::binary);
     std::vector<std::int16_t> pcm(frames_in(raw) * 2);
     in.read(reinterpret_cast<char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
-    ASSERT_GE(pcm.size() / 2, end_mark) << diagnostics();
+    ASSERT_GE(pcm.size() / 2, end_mark) << program.diagnostics();
     std::vector<float> x(pcm.size() / 2);
     std::size_t sides_differ = 0;
     for (std::size_t n = 0; n < x.size(); ++n) {

@@ -31,10 +31,7 @@ protected:
         if (!program.running()) return;
         program.signal(SIGTERM);
         const auto status = program.wait_exit(30);
-        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << diagnostics();
-    }
-    std::string diagnostics() const {
-        return "\nError.out:\n" + folder.read("Error.out") + "\noutput:\n" + program.output();
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program.diagnostics();
     }
     // The screen rectangle of a panel rectangle (left, bottom, right, top).
     void screen_box(float left, float bottom, float right, float top, int& x0, int& y0, int& x1, int& y1) const {
@@ -49,18 +46,12 @@ protected:
 
 TEST_F(StillScreens, TheNoticeIsDrawnAgainWhenAWindowThatCoveredItGoes) {
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << diagnostics();
-    ASSERT_TRUE(program.wait_for_window(10).has_value()) << diagnostics();
+    ASSERT_TRUE(program.wait_for_log("max texture size :", e2e::start_timeout)) << program.diagnostics();
+    ASSERT_TRUE(program.wait_for_window(10).has_value()) << program.diagnostics();
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     screen_box(e2e::box_left, e2e::box_bottom, e2e::box_right, e2e::box_top, x0, y0, x1, y1);
-    std::optional<e2e::Screenshot> notice;
-    ASSERT_TRUE(e2e::wait_until(
-        [&] {
-            notice = program.screenshot(folder.path() / "notice.ppm");
-            return notice && notice->brightest(x0 + 10, y0 + 30, x1 - 10, y1 - 40) > 150;
-        },
-        20, 0.3))
-        << "the notice never showed" << diagnostics();
+    const std::optional<e2e::Screenshot> notice = program.wait_for_box(folder.path() / "notice.ppm", 20);
+    ASSERT_TRUE(notice.has_value()) << "the notice never showed" << program.diagnostics();
     // It stands still: nothing draws it again while nothing happens.
     e2e::pause_ms(500);
     const auto later = program.screenshot(folder.path() / "notice_later.ppm");
@@ -102,21 +93,21 @@ TEST_F(StillScreens, TheNoticeIsDrawnAgainWhenAWindowThatCoveredItGoes) {
             return uncovered && changed_pixels(*notice, *uncovered, x0, y0, x1, y1) == 0;
         },
         10, 0.2))
-        << "the uncovered notice was not drawn again" << diagnostics();
+        << "the uncovered notice was not drawn again" << program.diagnostics();
     XDestroyWindow(d, corner);
     XSync(d, False);
-    EXPECT_TRUE(program.running()) << diagnostics();
+    EXPECT_TRUE(program.running()) << program.diagnostics();
 }
 
 TEST_F(StillScreens, APausedFlightStandsAsOnePictureAndAnswersAKeyAtOnce) {
-    ASSERT_TRUE(program.start_past_notice()) << diagnostics();
+    ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();
     e2e::pause_ms(500);
     // As on a first start the key list is shown: its title pulses only while the flight runs.
     program.key(XK_p);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     screen_box(0, 0, 1024, 740, x0, y0, x1, y1);
     const auto still = program.wait_for_still_picture(folder.path() / "paused.ppm", x0, y0, x1, y1);
-    ASSERT_TRUE(still.has_value()) << "the paused flight did not come to rest" << diagnostics();
+    ASSERT_TRUE(still.has_value()) << "the paused flight did not come to rest" << program.diagnostics();
     e2e::pause_ms(700);
     const auto later = program.screenshot(folder.path() / "paused_later.ppm");
     ASSERT_TRUE(later.has_value());
@@ -132,7 +123,7 @@ TEST_F(StillScreens, APausedFlightStandsAsOnePictureAndAnswersAKeyAtOnce) {
             return unlisted && changed_pixels(*still, *unlisted, x0, y0, x1, y1) > 300 * 190 / 4;
         },
         5, 0.1))
-        << "the key list did not go" << diagnostics();
+        << "the key list did not go" << program.diagnostics();
 }
 
 }  // namespace

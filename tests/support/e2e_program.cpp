@@ -1,5 +1,7 @@
 #include "e2e_program.h"
 
+#include "e2e_menus.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,7 +14,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -247,6 +248,21 @@ bool Program::wait_for_start_screen(double seconds) { return wait_for_start_back
 
 bool Program::wait_for_flight(double seconds) { return wait_for_start_background(false, seconds); }
 
+std::optional<Screenshot> Program::wait_for_box(const fs::path& path, double seconds) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    panel_to_screen(box_left, box_top, x0, y0);
+    panel_to_screen(box_right, box_bottom, x1, y1);
+    std::optional<Screenshot> shot;
+    const bool shown = wait_until(
+        [&] {
+            shot = screenshot(path);
+            return shot && shot->brightest(x0 + 10, y0 + 30, x1 - 10, y1 - 40) > 150;
+        },
+        seconds, 0.3);
+    if (!shown) return std::nullopt;
+    return shot;
+}
+
 bool Program::wait_for_start_background(bool shown, double seconds) {
     // A patch clear of the boxes and the progress panel.
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -370,5 +386,9 @@ std::optional<int> Program::wait_exit(double seconds) {
 }
 
 std::string Program::output() const { return folder_.read("program_output.txt"); }
+
+std::string Program::diagnostics() const {
+    return "\nError.out:\n" + folder_.read("Error.out") + "\noutput:\n" + output();
+}
 
 }  // namespace e2e

@@ -124,6 +124,9 @@ public:
     // player's settings, so that a quit saves them.
     bool wait_for_start_screen(double seconds);
     bool wait_for_flight(double seconds);
+    // Polls until a box (the start's or an alert's) stands in the middle of the screen: lit, with
+    // light text on its panel. The picture that showed it (also kept in path), or nothing on time-out.
+    std::optional<Screenshot> wait_for_box(const std::filesystem::path& path, double seconds);
 
     // Keys by X key symbol, through XTest (press and release).
     void key(KeySym symbol);
@@ -148,6 +151,8 @@ public:
     // The raw wait status once the program has ended, or nothing when it is still running.
     std::optional<int> wait_exit(double seconds);
     std::string output() const;  // standard output and standard error of the run
+    // The log "Error.out" and the run's output, for a failed check's message.
+    std::string diagnostics() const;
 
 private:
     // Polls until the upper right of the logical screen is (or is no longer) the start-up's flat
