@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 
@@ -23,6 +22,7 @@
 #include "Common/GenC/hl_mnw.h"
 #include "Common/GenC/hl_mnw_alert.h"
 #include "Common/JoyNetSoundHard/hl_joy.h"
+#include "sim_fixture.h"
 
 namespace {
 
@@ -43,10 +43,7 @@ struct Outcome {
 class FirstRun {
 public:
     explicit FirstRun(unsigned seed) {
-        std::memset(ships, 0, sizeof ships);
-        std::memset(ship_designs, 0, sizeof ship_designs);
-        clear_world_tables();
-        clear_world();
+        reset_simulation();
         set_application_defaults();
         for (int i = 0; i < ships_in_flight(); ++i) ship_file_io(SHIP_FILE_LOAD, i);
         std::srand(seed);
@@ -71,9 +68,7 @@ public:
         real_time += time_step;
         raise_timer_flags();
         JOY_poll();
-        for (int i = 0; i < ships_in_flight(); ++i)
-            if (ships[i].present) ship_physics_step(i);
-        world_step();
+        fly_frame();
         first_frame = 0;
         if (ships[0].destroyed && sim_time > ships[0].destroyed_at + 5.0) {
             mouse_yoke = 0;
@@ -194,16 +189,15 @@ Outcome fly_pilot(unsigned seed) {
     return out;
 }
 
-class FirstMinuteTest : public ::testing::Test {
+class FirstMinuteTest : public SimTest {
 protected:
     static void SetUpTestSuite() {
         std::filesystem::current_path(ASTRELLE_RES_ROOT);
         build_folder_table();
         fill_constant_tables();
     }
-    void SetUp() override { fatal_alerts_throw = true; }
     void TearDown() override {
-        fatal_alerts_throw = false;
+        SimTest::TearDown();
         mouse_yoke = 0;
         mouse_clicked = 0;
         JOY_fire_up();
