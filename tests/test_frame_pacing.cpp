@@ -22,6 +22,7 @@ constexpr double period = 0.02;  // a 50 Hz display: the flight's start step is 
 
 using scripted::input_arrives;
 using scripted::now;
+using scripted::paced_start;
 using scripted::wait_record;
 using scripted::waits;
 
@@ -220,11 +221,10 @@ protected:
     static bool pass() {
         const bool drew = frame_draws();
         now += 0.002;
-        real_time = now - start;
+        real_time = now - paced_start;
         end_frame_pass(drew);
         return drew;
     }
-    static constexpr double start = 1000;  // where take_paced_loop starts the clock
     static std::vector<bool> passes(int n) {
         std::vector<bool> drawn;
         for (int i = 0; i < n; ++i) drawn.push_back(pass());
@@ -283,10 +283,10 @@ TEST_F(PacedLoop, HoverHelpComesUpOnAStillScreenOnceThePointerHasRested) {
     request_redraw();
     for (int i = 0; i < 3; ++i) {
         help_text = "what this control does";
-        mouse_active_time = now - start - 0.2;
+        mouse_active_time = now - paced_start - 0.2;
         const bool drew = frame_draws();
         now += 0.002;
-        real_time = now - start;
+        real_time = now - paced_start;
         end_frame_pass(drew);
         help_text.clear();  // the next pass empties it
     }
@@ -333,17 +333,13 @@ protected:
         GlTest::SetUp();
         if (IsSkipped()) return;
         gl().reset_frame();
-        gui_ready = 1;
-        drawing_enabled = 1;
         current_window = WINDOW_FLIGHT;
-        open_menu = -1;
         scripted::take_paced_loop(1 / period);
     }
     void TearDown() override {
         scripted::release_paced_loop();
         return_pressed = 0;
         MACIBM_open_window(WINDOW_FLIGHT);
-        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
     }
 };
 

@@ -214,16 +214,12 @@ protected:
         if (IsSkipped()) return;
         mixes = polls = 0;
         io_devices = {[] {}, [](int) {}, [] { ++mixes; }, [] { ++polls; }, [](int, int) {}, [] {}};
-        gui_ready = 1;
-        drawing_enabled = 1;
-        open_menu = -1;
         application_screen_still = simulator_screen_still;
         scripted::take_paced_loop(50);
     }
     void TearDown() override {
         scripted::release_paced_loop();
         io_devices = default_io_devices();
-        gui_ready = drawing_enabled = 0;  // as before start-up: a later test's alert prints
         application_screen_still = nullptr;
         StillFlight::TearDown();
     }

@@ -54,7 +54,10 @@ void scripted_wait(double until, bool wake_on_input) {
 }  // namespace
 
 void take_paced_loop(double refresh_rate) {
-    now = 1000;
+    now = paced_start;
+    gui_ready = 1;
+    drawing_enabled = 1;
+    open_menu = -1;
     waits.clear();
     input_arrives = nullptr;
     clock_started = 0;
@@ -70,6 +73,8 @@ void release_paced_loop() {
     input_arrives = nullptr;
     ::pacing_wait = wait_on_display;
     clock_source = monotonic_clock_seconds;
+    // As before start-up: a later test's alert prints instead of waiting in its box.
+    gui_ready = drawing_enabled = 0;
 }
 
 }  // namespace scripted

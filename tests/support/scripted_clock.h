@@ -24,12 +24,15 @@ struct wait_record {
     double at, until;
     bool wake_on_input;
 };
+// Where take_paced_loop starts the scripted clock.
+inline constexpr double paced_start = 1000;
 extern double now;
 extern std::vector<wait_record> waits;
 extern std::function<bool(const wait_record&)> input_arrives;
 double paced_clock();
-// The pacing started for a display of this rate, the clock and the waits scripted; release()
-// stops the pacing and gives the real clock and waits back.
+// The pacing started for a display of this rate, the clock and the waits scripted, the interface
+// ready, drawing on and no open menu; release() stops the pacing and gives the real clock and
+// waits back, with the interface not ready and drawing off, as before start-up.
 void take_paced_loop(double refresh_rate);
 void release_paced_loop();
 
