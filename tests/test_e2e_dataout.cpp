@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "Common/Files/io_prefs.h"
 #include "support/e2e_menus.h"
 #include "support/e2e_program.h"
 #include "support/prefs_layout.h"
@@ -38,12 +39,8 @@ using e2e::XServer;
 
 using e2e::pause_ms;
 
-// Byte offsets in the main preference file (16,721 bytes): the four row-flag tables, the peers'
-// use flags, address and port texts, and the data-output page in the saved state block.
-constexpr std::size_t prefs_bytes = prefs_layout::file_bytes;
+// Byte offsets in the main preference file of the four row-flag tables.
 constexpr std::size_t udp_flags = 121, disk_flags = 921, screen_flags = 2521;
-constexpr std::size_t use_ip_at = 4313, net_ip_at = 4473, net_port_at = 5113;
-constexpr std::size_t page_at = prefs_layout::data_output_page;
 constexpr int data_slot = 20;
 
 void put_int(std::string& file, std::size_t at, int value) { std::memcpy(&file[at], &value, 4); }
@@ -126,7 +123,7 @@ protected:
 
 TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
     std::string file = first_run_preferences();
-    ASSERT_EQ(file.size(), prefs_bytes) << "the first run wrote its preferences";
+    ASSERT_EQ(file.size(), static_cast<std::size_t>(main_prefs_file_bytes)) << "the first run wrote its preferences";
 
     UdpPeer peer;
     ASSERT_TRUE(peer.bound());
@@ -135,10 +132,10 @@ TEST_F(DataOutSession, RowsGoToTheScreenTheFileAndAPeer) {
         put_int(file, screen_flags + 4 * row, 1);
     }
     put_int(file, udp_flags + 4 * 3, 1);
-    put_int(file, use_ip_at + 4 * data_slot, 1);
-    put_text(file, net_ip_at + 16 * data_slot, 16, "127.0.0.1");
-    put_text(file, net_port_at + 6 * data_slot, 6, std::to_string(peer.port()));
-    put_int(file, page_at, 3);
+    put_int(file, prefs_layout::use_ip + 4 * data_slot, 1);
+    put_text(file, prefs_layout::net_ip + 16 * data_slot, 16, "127.0.0.1");
+    put_text(file, prefs_layout::net_port + 6 * data_slot, 6, std::to_string(peer.port()));
+    put_int(file, prefs_layout::data_output_page, 3);
     write_preferences(file);
 
     Program program{server, folder, ASTRELLE_BINARY};
@@ -258,10 +255,10 @@ bool curve_colour(const unsigned char* p) {
 
 TEST_F(DataOutSession, WindowPagesShowPeersGraphAndRowsAndKeepTheChoice) {
     std::string file = first_run_preferences();
-    ASSERT_EQ(file.size(), prefs_bytes);
+    ASSERT_EQ(file.size(), static_cast<std::size_t>(main_prefs_file_bytes));
     const std::size_t graph_flags = 1721;
     put_int(file, graph_flags + 4 * 0, 1);  // frame rate and time ratio
-    put_int(file, page_at, 2);
+    put_int(file, prefs_layout::data_output_page, 2);
     write_preferences(file);
 
     Program program{server, folder, ASTRELLE_BINARY};
@@ -323,10 +320,10 @@ TEST_F(DataOutSession, WindowPagesShowPeersGraphAndRowsAndKeepTheChoice) {
 
     // The choice and the page are kept for the next run.
     const std::string saved = read_binary(prefs_path());
-    ASSERT_EQ(saved.size(), prefs_bytes);
+    ASSERT_EQ(saved.size(), static_cast<std::size_t>(main_prefs_file_bytes));
     int flag = 0, page = -1;
     std::memcpy(&flag, &saved[screen_flags + 4 * 5], 4);
-    std::memcpy(&page, &saved[page_at], 4);
+    std::memcpy(&page, &saved[prefs_layout::data_output_page], 4);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(page, 0);
 }

@@ -11,11 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "Common/Files/io_prefs.h"
 #include "support/e2e_menus.h"
 #include "support/e2e_program.h"
 #include "support/prefs_layout.h"
@@ -44,9 +43,6 @@ constexpr float graph_box_x = 96;
 constexpr int graph_rows[] = {1, 3};
 // The main preference file (16,721 bytes): in its saved state block the ship count and the
 // other-ship scatter distance, and after the block the ten ships' enemy flags.
-constexpr std::size_t prefs_bytes = prefs_layout::file_bytes;
-constexpr std::size_t ship_count_at = prefs_layout::ship_count, scatter_at = prefs_layout::scatter_distance,
-                      enemy_flags_at = prefs_layout::enemy_flags;
 
 class DocsPictures : public ::testing::Test {
 protected:
@@ -82,20 +78,14 @@ TEST_F(DocsPictures, ThePlayersViews) {
         ASSERT_TRUE(e2e::choose_menu(first, menus, 316));
         ASSERT_TRUE(first.wait_exit(30).has_value()) << "still running after Quit" << first.diagnostics();
     }
-    const fs::path prefs = folder.resources() / "Preferences" / "Astrelle.prf";
-    std::string file;
-    {
-        std::ifstream in(prefs, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        file = bytes.str();
-    }
-    ASSERT_EQ(file.size(), prefs_bytes) << "the first run wrote its preferences";
+    const std::string prefs = "Astrelle Resources/Preferences/Astrelle.prf";
+    std::string file = folder.read(prefs);
+    ASSERT_EQ(file.size(), static_cast<std::size_t>(main_prefs_file_bytes)) << "the first run wrote its preferences";
     auto put = [&](std::size_t at, auto value) { std::memcpy(&file[at], &value, sizeof value); };
-    put(scatter_at, 1000.0f);
-    put(ship_count_at, 4);
-    for (int i = 1; i < 4; ++i) put(enemy_flags_at + 4 * i, i == 3 ? 1 : 0);
-    std::ofstream(prefs, std::ios::binary | std::ios::trunc) << file;
+    put(prefs_layout::scatter_distance, 1000.0f);
+    put(prefs_layout::ship_count, 4);
+    for (int i = 1; i < 4; ++i) put(prefs_layout::enemy_flags + 4 * i, i == 3 ? 1 : 0);
+    folder.write(prefs, file);
 
     Program program{server, folder, ASTRELLE_BINARY};
     ASSERT_TRUE(program.start_past_notice()) << program.diagnostics();

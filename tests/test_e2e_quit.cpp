@@ -44,12 +44,6 @@ using e2e::XServer;
 using e2e::pause_ms;
 using e2e::start_timeout;
 
-// Offsets in the main preference file of values the good files below set apart from the defaults.
-constexpr int volume_offset = prefs_layout::volume;
-constexpr int ship_count_offset = prefs_layout::ship_count;
-constexpr int design_changed_offset = prefs_layout::design_changed;
-constexpr int scatter_offset = prefs_layout::scatter_distance;
-
 std::string exit_text(const std::optional<int>& status) {
     if (!status) return "still running";
     if (WIFEXITED(*status)) return "exit status " + std::to_string(WEXITSTATUS(*status));
@@ -206,10 +200,10 @@ TEST_P(SignalAtStage, LeavesThePreferenceFilesWholeAndQuitsCleanly) {
     } else {
         // The whole new version: the settings of the earlier run carried through it.
         ASSERT_EQ(main_after.size(), static_cast<std::size_t>(main_prefs_file_bytes));
-        EXPECT_EQ(file_bytes::int_at(main_after, ship_count_offset), 3);
-        EXPECT_EQ(file_bytes::float_at(main_after, scatter_offset), 4321.0f);
-        EXPECT_EQ(file_bytes::float_at(main_after, volume_offset), 0.6f);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&main_after[4473])), "10.1.2.3");
+        EXPECT_EQ(file_bytes::int_at(main_after, prefs_layout::ship_count), 3);
+        EXPECT_EQ(file_bytes::float_at(main_after, prefs_layout::scatter_distance), 4321.0f);
+        EXPECT_EQ(file_bytes::float_at(main_after, prefs_layout::volume), 0.6f);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&main_after[prefs_layout::net_ip])), "10.1.2.3");
         const std::string resolution = folder.read("Astrelle Resources/Preferences/Astrelle Resolution.prf");
         EXPECT_EQ(resolution.substr(0, 14), "I\n760 version\n") << resolution;
         EXPECT_EQ(resolution.substr(14, 36), "  1024   768    32     1     0     0") << resolution;
@@ -327,7 +321,7 @@ TEST_F(PlayerFiles, LookingThroughTheDesignerDoesNotMakeTheQuitAsk) {
             << "the quit did not end the run: " << exit_text(status) << "\noutput:\n" << player.output();
         const auto saved = file_bytes::read(main_file().string());
         ASSERT_EQ(saved.size(), static_cast<std::size_t>(main_prefs_file_bytes));
-        EXPECT_EQ(file_bytes::int_at(saved, design_changed_offset), 1) << "the designer's mark";
+        EXPECT_EQ(file_bytes::int_at(saved, prefs_layout::design_changed), 1) << "the designer's mark";
     }
 }
 

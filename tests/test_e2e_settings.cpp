@@ -34,11 +34,6 @@ using e2e::XServer;
 
 using e2e::pause_ms;
 
-// Offsets in the main preference file.
-constexpr int field_of_view_offset = prefs_layout::field_of_view;
-constexpr int axis_reverse_offset = prefs_layout::axis_reverse;
-constexpr int joystick_tab_offset = prefs_layout::joystick_tab;
-
 using file_bytes::float_at;
 using file_bytes::int_at;
 
@@ -179,10 +174,10 @@ TEST_F(SettingsSession, BothWindowsOpenFromTheMenuAndKeepTheirClickedSettings) {
 
     const auto main_file = file_bytes::read((folder.resources() / "Preferences" / "Astrelle.prf").string());
     ASSERT_GE(main_file.size(), 16721u);
-    EXPECT_NEAR(float_at(main_file, field_of_view_offset), 45.3f, 1e-4);
-    EXPECT_EQ(int_at(main_file, axis_reverse_offset), 1);
-    EXPECT_EQ(int_at(main_file, axis_reverse_offset + 4), 0);
-    EXPECT_EQ(int_at(main_file, joystick_tab_offset), 2);
+    EXPECT_NEAR(float_at(main_file, prefs_layout::field_of_view), 45.3f, 1e-4);
+    EXPECT_EQ(int_at(main_file, prefs_layout::axis_reverse), 1);
+    EXPECT_EQ(int_at(main_file, prefs_layout::axis_reverse + 4), 0);
+    EXPECT_EQ(int_at(main_file, prefs_layout::joystick_tab), 2);
     // The resolution file holds width, height, depth ... after its two header lines.
     std::istringstream resolution(folder.read("Astrelle Resources/Preferences/Astrelle Resolution.prf"));
     std::string header, version;

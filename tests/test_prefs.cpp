@@ -281,12 +281,12 @@ TEST_F(PrefsTest, MainFileMatchesTheLayoutByteForByte) {
         }
     }
     for (int i = 0; i < capacity::net_peers; ++i) {
-        const auto ip = std::string(reinterpret_cast<const char*>(&b[static_cast<std::size_t>(4473 + 16 * i)]));
-        const auto port = std::string(reinterpret_cast<const char*>(&b[static_cast<std::size_t>(5113 + 6 * i)]));
+        const auto ip = std::string(reinterpret_cast<const char*>(&b[prefs_layout::net_ip + 16 * static_cast<std::size_t>(i)]));
+        const auto port = std::string(reinterpret_cast<const char*>(&b[prefs_layout::net_port + 6 * static_cast<std::size_t>(i)]));
         EXPECT_EQ(ip, "10.0.0." + std::to_string(i));
         EXPECT_EQ(port, std::to_string(40000 + i));
     }
-    for (int i = 4473; i < 5353; ++i) covered[static_cast<std::size_t>(i)] = true;
+    for (std::size_t i = prefs_layout::net_ip; i < 5353; ++i) covered[i] = true;
     // The state block is the raw image of the record, at its fixed place.
     EXPECT_EQ(0, std::memcmp(&b[block_offset], &saved_state_block, sizeof saved_state_block));
     EXPECT_EQ(int_at(b, block_offset + 11068), 7);  // ship_count
@@ -334,7 +334,7 @@ TEST_F(PrefsTest, TextFieldsAreZeroFilledPastTheirTerminator) {
     const auto b = read_file(main_path_);
     const std::size_t name3 = block_offset + 40 + 3 * capacity::text_buffer;
     for (std::size_t i = name3 + 5; i < name3 + capacity::text_buffer; ++i) ASSERT_EQ(b[i], 0) << i;
-    const std::size_t ip5 = 4473 + 5 * 16;
+    const std::size_t ip5 = prefs_layout::net_ip + 5 * 16;
     for (std::size_t i = ip5 + 7; i < ip5 + 16; ++i) ASSERT_EQ(b[i], 0) << i;
     const std::size_t path = block_offset + 10540;
     EXPECT_EQ(b[path + capacity::text_buffer - 1], 0);
@@ -463,7 +463,7 @@ TEST_F(PrefsTest, NamesWithoutTerminatorAreCutInsideTheirBuffers) {
     auto bad = read_file(main_path_);
     // Every name and path of the block, and one network field, filled to the brim.
     for (int i = block_offset + 40; i < block_offset + 11040; ++i) bad[static_cast<std::size_t>(i)] = 'Q';
-    for (int i = 4473; i < 4473 + 16; ++i) bad[static_cast<std::size_t>(i)] = '7';
+    for (std::size_t i = prefs_layout::net_ip; i < prefs_layout::net_ip + 16; ++i) bad[i] = '7';
     write_file(main_path_, bad);
     ASSERT_EQ(io_prefs(PREFS_MAIN, io_read, main_path_), 1);
     for (int i = 0; i < capacity::ships; ++i) {

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "Astrelle/app_state.h"
 #include "Astrelle/space_keys.h"
 #include "Common/Files/io_prefs.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -82,11 +82,9 @@ TEST(Readme, NetworkPageRecipeWritesWhereTheFileKeepsThePage) {
     for (int page : {3, 2, 1}) {
         saved_state_block.data_output_page = page;
         ASSERT_EQ(io_prefs(PREFS_MAIN, io_write, path), 1);
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> bytes = file_bytes::read(path);
         ASSERT_GE(bytes.size(), offset + 4);
-        const char expected[4] = {static_cast<char>(page), 0, 0, 0};
-        EXPECT_EQ(std::memcmp(&bytes[offset], expected, 4), 0) << "page " << page;
+        EXPECT_EQ(file_bytes::int_at(bytes, static_cast<int>(offset)), page) << "page " << page;
     }
     saved_state_block.data_output_page = saved_page;
     std::filesystem::remove(path);

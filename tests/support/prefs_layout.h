@@ -7,11 +7,13 @@
 
 namespace prefs_layout {
 
-constexpr std::size_t file_bytes = 16721;
-
 constexpr std::size_t volume = 37;
 constexpr std::size_t field_of_view = 53;
 constexpr std::size_t axis_reverse = 3981;
+// The peers' use flags (4 bytes each), address texts (16 bytes each) and port texts (6 bytes each).
+constexpr std::size_t use_ip = 4313;
+constexpr std::size_t net_ip = 4473;
+constexpr std::size_t net_port = 5113;
 
 // The saved state block and its fields.
 constexpr std::size_t state_block = 5565;
