@@ -198,7 +198,6 @@ TEST_F(TypedText, SymbolWithoutANameDoesNothing) {
     fill(5);
     ASSERT_EQ(XKeysymToString(NoSymbol), nullptr);
     handle_key_name(XKeysymToString(NoSymbol));
-    handle_key_name(nullptr);
     EXPECT_STREQ(typed_text, "xxxxx");
     EXPECT_TRUE(hook_calls().empty());
     EXPECT_EQ(return_pressed, 0);

@@ -32,13 +32,6 @@
 
 namespace {
 
-using difference = picture_difference;
-
-difference compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    return compare_pictures(a, b);
-}
-
-
 class ImageTest : public FlightSceneTest {
 protected:
     void SetUp() override {
@@ -150,7 +143,7 @@ protected:
     // The image of this frame against the tail drawn afresh from the same place.
     void expect_like_afresh(const std::vector<std::uint8_t>& from_image, const char* what) {
         const auto afresh = frame(true, false);
-        const difference d = compare(from_image, afresh);
+        const picture_difference d = compare_pictures(from_image, afresh);
         EXPECT_LE(d.over_two, 0.005) << what << ": " << d;
         EXPECT_LE(d.largest, 8) << what << ": " << d;
     }
@@ -235,7 +228,7 @@ TEST_P(TailImageTest, ImageGivesTheTailDrawnAfreshWhenBuiltAndUpToItsLimits) {
             drift_by(c, 3 * at_limit, true);
             const auto far_past = frame();
             EXPECT_EQ(tail_impostor_stats.reused, 1);
-            const difference d = compare(far_past, frame(true, false));
+            const picture_difference d = compare_pictures(far_past, frame(true, false));
             EXPECT_TRUE(d.over_two > 0.005 || d.largest > 8) << "laid over three times past its limit: " << d;
         }
         back_to_start();
@@ -346,7 +339,7 @@ protected:
         half_res_stats = {};
         const auto half = frame();
         ASSERT_EQ(half_res_stats.buffered, 1) << what << ": the explosions go through the buffer";
-        const difference d = compare(half, frame(true, false));
+        const picture_difference d = compare_pictures(half, frame(true, false));
         EXPECT_LE(d.largest, 8) << what << ": " << d;
         EXPECT_LT(d.mean, 1.5) << what << ": " << d;
     }
@@ -365,7 +358,7 @@ TEST_F(HalfResolutionEffectsTest, APileOfIdenticalExplosionsIsDrawnOneByOne) {
         const auto drawn = frame();
         EXPECT_EQ(half_res_stats.buffered, 0);
         EXPECT_EQ(half_res_stats.direct, 1);
-        EXPECT_EQ(compare(drawn, frame(true, false)).largest, 0);
+        EXPECT_EQ(compare_pictures(drawn, frame(true, false)).largest, 0);
     }
 }
 
@@ -407,7 +400,7 @@ TEST_F(HalfResolutionEffectsTest, ExplosionsAtManyDepthsOrFewAreDrawnAsEver) {
         half_res_stats = {};
         const auto drawn = frame();
         EXPECT_EQ(half_res_stats.buffered, 0);
-        EXPECT_EQ(compare(drawn, frame(true, false)).largest, 0);
+        EXPECT_EQ(compare_pictures(drawn, frame(true, false)).largest, 0);
     }
 }
 
@@ -444,7 +437,7 @@ TEST_F(ImageTest, PuffsOnTheCachedPathGiveThePlainPathsPicture) {
         scatter_explosions(c.count, centre, c.spread);
         const auto cached = frame(true, false);
         const auto plain = frame(false, false);
-        const difference d = compare(cached, plain);
+        const picture_difference d = compare_pictures(cached, plain);
         EXPECT_EQ(d.largest, 0) << d;
         std::vector<VisualEffect> held(std::begin(effects), std::end(effects));
         for (VisualEffect& fx : effects) fx = VisualEffect{};
