@@ -205,11 +205,16 @@ protected:
         return picture();
     }
 
-    std::vector<std::uint8_t> recorded(const std::function<void()>& draw, model_section& section) {
+    // Records what the calls draw, from a fresh frame, and compiles it into the section.
+    void record(const std::function<void()>& draw, model_section& section, bool keep_corners = false) {
         begin_frame();
         model_record_start();
         draw();
-        model_record_compile(section);
+        model_record_compile(section, keep_corners);
+    }
+
+    std::vector<std::uint8_t> recorded(const std::function<void()>& draw, model_section& section) {
+        record(draw, section);
         EXPECT_TRUE(section.built);
         model_section_draw(section);
         return picture();
@@ -269,11 +274,8 @@ TEST_F(ModelBatchTest, RecordedSectionsDrawWhatTheCallsDraw) {
 }
 
 TEST_F(ModelBatchTest, BatchesOfOneStateAreGatheredButNeverAcrossABlendedOne) {
-    begin_frame();
-    model_record_start();
-    mixed_scene();
     model_section section;
-    model_record_compile(section);
+    record(mixed_scene, section);
     ASSERT_TRUE(section.built);
     // Before the pane: the two stretches of texture A (ring, cap, then the quads) join, texture B
     // keeps its place after them; the pane; texture A again, on its own after the pane.
@@ -320,10 +322,7 @@ TEST_F(ModelBatchTest, DrawingLeavesTheStateTheCallsLeave) {
     draw();
     const gl_facts direct = facts();
     model_section section;
-    begin_frame();
-    model_record_start();
-    draw();
-    model_record_compile(section);
+    record(draw, section);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "first draw" : "replay");
         begin_frame();
@@ -361,10 +360,7 @@ TEST_F(ModelBatchTest, AnOrderFreeSectionDrawnABatchAtATimeAtSeveralPlacesLooksT
         glPopMatrix();
     };
     model_section section;
-    begin_frame();
-    model_record_start();
-    dome();
-    model_record_compile(section);
+    record(dome, section);
     ASSERT_TRUE(section.order_free);
     ASSERT_EQ(section.batches.size(), 2u);
 
@@ -381,10 +377,7 @@ TEST_F(ModelBatchTest, AnOrderFreeSectionDrawnABatchAtATimeAtSeveralPlacesLooksT
 
     // Each batch at the six places in one draw, the triangles placed on the processor.
     model_section kept;
-    begin_frame();
-    model_record_start();
-    dome();
-    model_record_compile(kept, true);
+    record(dome, kept, true);
     ASSERT_FALSE(kept.batches.front().corners.empty());
     std::array<model_placement, 6> places;
     for (int k = 0; k < 6; ++k) {
@@ -452,10 +445,7 @@ TEST_F(ModelBatchTest, APlacedBatchSharesItsCornersAndDrawsTheSameTriangles) {
             glRotatef(30, 1, 0.5f, 0);
         };
         model_section section;
-        begin_frame();
-        model_record_start();
-        c.draw();
-        model_record_compile(section, true);
+        record(c.draw, section, true);
         ASSERT_TRUE(section.order_free);
         begin_frame();
         place();
@@ -522,10 +512,7 @@ TEST_F(ModelBatchTest, MarkedPartsAreDrawnWhereTheyBelong) {
     };
     const auto direct = immediate([&] { scene(live); });
     model_section section;
-    begin_frame();
-    model_record_start();
-    scene([](int) { model_record_mark(); });
-    model_record_compile(section);
+    record([&] { scene([](int) { model_record_mark(); }); }, section);
     ASSERT_TRUE(section.built);
     // Opaque A and B gathered, the pane, opaque A; the first two parts after the first stretch,
     // the third after the last.
