@@ -13,6 +13,8 @@
 #include "Astrelle/app_state.h"
 #include "Astrelle/init_ships.h"
 #include "Astrelle/init_world.h"
+#include "Astrelle/render_cache.h"
+#include "Astrelle/tail_impostor.h"
 #include "Astrelle/world_render.h"
 #include "Common/GenC/capacities.h"
 #include "Common/Graph/hl_graph_offscreen.h"
@@ -23,17 +25,11 @@ half_res_counts half_res_stats;
 
 namespace {
 
-constexpr int buffer_texture = OGL_first_offscreen_texture + 8;
+constexpr int buffer_texture = OGL_first_offscreen_texture + tail_image_textures;
 // Effects whose planes lie this close (a share of their depth) are laid over as one.
 constexpr float same_depth = 0.002f;
 // More groups than this cost more switches than they save.
 constexpr int max_groups = 4;
-
-bool rendering_to_pixels() {
-    GLint mode = GL_RENDER;
-    glGetIntegerv(GL_RENDER_MODE, &mode);
-    return mode == GL_RENDER;
-}
 
 struct view_of_effects {
     float P[16], M[16];

@@ -337,7 +337,7 @@ bool sphere_visible(const float c[3], float r) {
 
 // Feedback and selection passes see every vertex as it is sent; the driver does not replay lists
 // reliably in them, and nothing there needs speed.
-static bool rendering_to_pixels() {
+bool rendering_to_pixels() {
     GLint mode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &mode);
     return mode == GL_RENDER;

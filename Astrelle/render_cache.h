@@ -8,6 +8,10 @@
 // and timings). On by default.
 extern bool render_cache_enabled;
 
+// True in a pass that makes pixels; false in the feedback and selection passes, which must draw
+// everything afresh.
+bool rendering_to_pixels();
+
 // --- View volume of the current scene pass ------------------------------------------------------
 // Takes the frustum planes and the pixel scale from the current projection, viewport and model-view
 // matrices. Call it once the scene's camera transform is loaded.

@@ -50,6 +50,7 @@ constexpr int frames_worth_an_image = 2;
 constexpr int rest_frames = 4, longest_rest = 16;
 
 constexpr int image_count = 4;
+static_assert(2 * image_count == tail_image_textures, "a tail and its head each take a texture name");
 constexpr int max_outline = 64;
 constexpr int tail_rings = 40;  // rings 0.025 of the tail apart, the last at its end
 // Points that follow how the tail's picture moves: the centre and four points of the rim of each
@@ -89,7 +90,6 @@ struct tail_image {
     // The part of it the tail can cover: a convex outline, each corner's view tangents and
     // texture coordinates (none: the whole rectangle).
     std::array<std::array<float, 4>, max_outline> outline{};
-    std::array<std::array<float, 2>, max_outline> outline_window{};  // where its corners were drawn
     int outline_count = 0;
     // Points of the tail (relative to the comet) where its image was drawn, the points of the
     // image's plane in front of them seen from that eye, and the window pixels of both then.
@@ -275,12 +275,6 @@ rect mixed_depth_region(const float M[16], const float P[16], const int vp[4], c
                   std::max(region.y1, body.y1)};
     }
     return region;
-}
-
-bool rendering_to_pixels() {
-    GLint mode = GL_RENDER;
-    glGetIntegerv(GL_RENDER_MODE, &mode);
-    return mode == GL_RENDER;
 }
 
 tail_image* image_for(int object) {
@@ -521,7 +515,6 @@ bool build(tail_image& im, int object, const rect& area, float cover_x, float co
     }
     for (int k = 0; k < im.outline_count; ++k) {
         const auto& p = hull[static_cast<std::size_t>(k)];
-        im.outline_window[static_cast<std::size_t>(k)] = p;
         im.outline[static_cast<std::size_t>(k)] = {tangent_x(p[0], P, vp), tangent_y(p[1], P, vp),
                                                    (p[0] - image_rect.x0) / static_cast<float>(full_w),
                                                    (p[1] - image_rect.y0) / static_cast<float>(full_h)};
@@ -636,8 +629,6 @@ void lay_over(const tail_image& im, const float corners[4][3], const float comet
     OGL_blend_default();
 }
 
-}  // namespace
-
 // The tail's frame of comet `object` in the eye's axes, as draw_tail places it.
 void tail_frame(const WorldObject& comet, const float M[16], float tail_mv[16]) {
     glPushMatrix();
@@ -728,6 +719,8 @@ void plan_tail(int object, const float M[16], const float P[16], const int vp[4]
     if (body.use) plan_part(head, object, M, P, vp, tail_mv, still, draw_tail);
     else head.use = false;
 }
+
+}  // namespace
 
 void prepare_tail_images(const float scene_matrix[16], void (*draw_tail)(int object, int first, int end)) {
     ++frame_counter;

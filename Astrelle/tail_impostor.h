@@ -12,6 +12,10 @@
 // only on the cached path (render_cache_enabled) and where the driver has off-screen images.
 extern bool tail_impostors_enabled;
 
+// How many off-screen texture names the tails' images take, from OGL_first_offscreen_texture on
+// (the other off-screen images take theirs after these).
+inline constexpr int tail_image_textures = 8;
+
 // Frames of each kind since the counts were last cleared, over every comet drawn.
 struct tail_impostor_counts {
     long built = 0;   // drawn into the image and laid over

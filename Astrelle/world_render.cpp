@@ -372,7 +372,7 @@ void draw_effect(int i) {
     if (render_cache_enabled) glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &atlas_width);
     filter.begin((s1 - s0) * static_cast<float>(atlas_width));
     begin_facing(fx.pos);
-    GLfloat facing[16];
+    GLfloat facing[16] = {};  // read only when the filter is on
     if (filter.on) glGetFloatv(GL_MODELVIEW_MATRIX, facing);
     glBegin(GL_QUADS);
     for (int j = 0; j < n; ++j) {

@@ -109,11 +109,6 @@ OGL_offscreen_caps OGL_offscreen_caps_for(const char* version, const char* exten
 
 void OGL_probe_offscreen() { probe_current(); }
 
-const OGL_offscreen_caps& OGL_offscreen_capabilities() {
-    ensure_probed();
-    return caps;
-}
-
 bool OGL_offscreen_available() {
     ensure_probed();
     return caps.framebuffers && caps.blend_separate;
@@ -126,11 +121,7 @@ bool OGL_offscreen_prepare(OGL_offscreen& image, int texture_name, int width, in
     if (image.framebuffer && image.context == context && image.texture == texture_name && image.width == width &&
         image.height == height)
         return true;
-    if (image.context != context && image.framebuffer) {  // gone with the old context
-        image_bytes -= 4L * image.width * image.height;
-        image.framebuffer = 0;
-    }
-    OGL_offscreen_release(image);
+    OGL_offscreen_release(image);  // an image of an old context went with it: only its bytes count
     clear_errors();
 
     image.texture = texture_name;

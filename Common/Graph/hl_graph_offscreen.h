@@ -16,7 +16,6 @@ struct OGL_offscreen_caps {
 };
 // Probes the current context (start-up calls it once the window's context is current).
 void OGL_probe_offscreen();
-const OGL_offscreen_caps& OGL_offscreen_capabilities();
 // Off-screen images can be drawn and composited: framebuffer objects and separate blending.
 bool OGL_offscreen_available();
 // Which capabilities a driver of this version and these extensions has (no context needed).
